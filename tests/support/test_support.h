@@ -1,0 +1,62 @@
+// Helpers shared by the tests: a dialogs recorder, scratch folders, files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/dmquorell.h"
+
+// Records everything the core says; answers Yes/No as told.
+class TRecordingDialogs : public TUserDialogs {
+public:
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  bool AskYesNo(const std::string& text) override {
+    Questions.push_back(text);
+    return Answer;
+  }
+  void ShowProgramError(const std::string& text) override { Errors.push_back(text); }
+  void ShowPointsRead(int count) override { PointsShown = count; }
+
+  std::vector<std::string> Messages;
+  std::vector<std::string> Questions;
+  std::vector<std::string> Errors;
+  int PointsShown = -1;
+  bool Answer = true;
+};
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TScratchDir {
+public:
+  TScratchDir();
+  ~TScratchDir();
+  std::string File(const std::string& name) const { return (Path / name).string(); }
+  std::filesystem::path Path;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::vector<std::string> SplitCrLfLines(const std::string& text);
+
+// Folders of the shared data; empty when not present.
+std::string SharedDataDir();
+std::string SourceDir();
+
+// A data module with the dialogs attached, and the workspaces cleared.
+void ResetWorkspaces();
+
+// Puts a sheet into the write layout that Save/Run hands to WriteInputFile:
+// row k in element k, nothing left out.
+void SetSheet(TDMQuorell& dm, bool analysis, const std::vector<double>& times,
+              const std::vector<double>& rains, const std::vector<double>& runoffs = {});
+
+// Writes a determination input file through WriteInputFile.
+void WriteAnalysisFile(TDMQuorell& dm, const std::string& path, const std::vector<double>& times,
+                       const std::vector<double>& rains, const std::vector<double>& runoffs,
+                       double maxSto = 100, double iniSto = 80, double maxEsc = 2);
+
+// Writes a prediction input file through WriteInputFile.
+void WritePredictionFile(TDMQuorell& dm, const std::string& path, const std::vector<double>& times,
+                         const std::vector<double>& rains, int nrOfRes, double alpha,
+                         double runIni, double maxSto = 100, double iniSto = 80,
+                         double maxEsc = 2);
