@@ -1,0 +1,142 @@
+// Makes the example input files of Data/: rainfall series with storms,
+// runoff computed by the model itself from known parameters, a little noise
+// on the measured runoff, all written through the input file writer.
+//
+//   tolvane-make-examples FOLDER
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/numformat.h"
+#include "model/dmquorell.h"
+#include "model/routing.h"
+
+namespace {
+
+// A uniform number in [0, 1) from the generator's raw output, so that the
+// files come out the same with every standard library.
+class TRandom {
+public:
+  explicit TRandom(std::uint32_t seed) : Gen(seed) {}
+  double Uniform() { return Gen() / 4294967296.0; }
+
+private:
+  std::mt19937 Gen;
+};
+
+struct TExample {
+  const char* File;
+  const char* Title1;
+  bool Analysis;
+  int Points;
+  double Step;  // time units between points
+  double MaxSto, IniSto, MaxEsc;
+  int NrOfRes;
+  double Alpha;
+  double RunIni;
+  double StormChance, StormDepth, Noise;
+  std::uint32_t Seed;
+};
+
+const TExample Examples[] = {
+    {"determine_hourly.inp", "Example catchment A, hourly record made by the model", true, 240, 1,
+     20, 10, 0.5, 3, 0.15, 0.4, 0.06, 6, 0.03, 1},
+    {"determine_daily.inp", "Example catchment B, daily record made by the model", true, 365, 1, 40,
+     20, 2, 2, 0.08, 1.5, 0.25, 12, 0.03, 2},
+    {"predict_daily.inp", "Example catchment B, daily rainfall for a prediction", false, 120, 1,
+     40, 20, 2, 2, 0.08, 1.5, 0.25, 12, 0, 3},
+};
+
+class TSilent : public TUserDialogs {
+public:
+  void ShowMessage(const std::string& text) override { std::cerr << text << "\n"; }
+  bool AskYesNo(const std::string&) override { return false; }
+  void ShowProgramError(const std::string& text) override { std::cerr << text << "\n"; }
+};
+
+std::string Trim(std::string s) { return s.erase(0, s.find_first_not_of(' ')); }
+
+bool Make(const TExample& ex) {
+  TRandom random(ex.Seed);
+  std::vector<double> times, rains;
+  for (int i = 1; i <= ex.Points; ++i) {
+    times.push_back(i * ex.Step);
+    double rain = 0;
+    if (random.Uniform() < ex.StormChance) rain = ex.StormDepth * -std::log(1 - random.Uniform());
+    // Values as the file will hold them: two decimals, or two digits below 1.
+    rains.push_back(rain < 0.05 ? 0 : std::round(rain * 100) / 100);
+  }
+
+  // Runoff by the model: the routing of the prediction with the known cascade.
+  TSilent dialogs;
+  TDMQuorell dm;
+  dm.SetDialogs(&dialogs);
+  auto& pw = PredictionWorkspace;
+  auto& ws = AnalysisWorkspace;
+  pw.PredNrOfData = ex.Points;
+  for (int i = 1; i <= ex.Points; ++i) {
+    pw.PredTime[i] = times[i - 1];
+    pw.PredRain[i] = rains[i - 1];
+  }
+  pw.PredMaxSto = ex.MaxSto;
+  pw.PredIniSto = ex.IniSto;
+  pw.PredMaxEsc = ex.MaxEsc;
+  pw.PredRunIni = ex.RunIni;
+  if (!RoutePreReservoir(dm, TRouteVariant::Prediction)) return false;
+  ws.Delta = ex.Step;
+  RouteCascade(ex.Alpha, ex.NrOfRes, TRouteVariant::Prediction);
+
+  dm.IsAnalysis = ex.Analysis;
+  dm.RunTag = ex.Analysis ? " Ana" : " Pre";
+  dm.Title1 = ex.Title1;
+  dm.Title2 = "Made with " + std::to_string(ex.NrOfRes) + " reservoirs, alpha " +
+              Trim(FormatFixed(ex.Alpha, 0, 3)) + " per time unit; rain and runoff in mm per time unit";
+  dm.MaxSto = ex.MaxSto;
+  dm.IniSto = ex.IniSto;
+  dm.MaxEsc = ex.MaxEsc;
+  dm.RunIni = ex.RunIni;
+  ws.NrOfRes = ex.NrOfRes;
+  ws.Alpha = ex.Alpha;
+  dm.NrOfData = ex.Points;
+  dm.Times.assign(ex.Points + 1, 0);
+  dm.Rains.assign(ex.Points + 1, 0);
+  dm.Runoffs.assign(ex.Points + 1, 0);
+  dm.RowFlags.assign(ex.Points + 1, 0);
+  for (int k = 1; k <= ex.Points; ++k) {
+    dm.Times[k] = times[k - 1];
+    dm.Rains[k] = rains[k - 1];
+    const double noise = 1 + ex.Noise * (2 * random.Uniform() - 1);
+    dm.Runoffs[k] = ws.RunCalc[k] * noise;
+  }
+  // Written from inside the folder under a bare name, so that line 7 does
+  // not name the machine the examples were made on.
+  dm.FileName = ex.File;
+  return dm.WriteInputFile();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: tolvane-make-examples FOLDER\n";
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::current_path(argv[1], ec);
+  if (ec) {
+    std::cerr << argv[1] << ": " << ec.message() << "\n";
+    return 1;
+  }
+  for (const auto& ex : Examples) {
+    if (!Make(ex)) {
+      std::cerr << "could not make " << ex.File << "\n";
+      return 1;
+    }
+    std::cout << ex.File << "\n";
+  }
+  return 0;
+}
