@@ -4,6 +4,9 @@
 
 #include <span>
 #include <string>
+#include <vector>
+
+#include "files/storeparameters.h"
 
 // A time step d at which the escape of a full store, MaxEsc x d, exceeds
 // the store itself: the storage then goes negative and the recharge means
@@ -15,3 +18,8 @@ std::string EscapeWarning(double maxSto, double maxEsc, std::span<const double> 
 // A reaction factor on either end of the candidates: the best fit may lie
 // beyond them.
 std::string AlphaEdgeWarning(double alpha);
+
+// Every warning of a determination's fit with the store on times (0-based)
+// and the reaction factor chosen, in the order the batch tool prints them.
+std::vector<std::string> DeterminationWarnings(const TStoreParameters& store,
+                                               std::span<const double> times, double alpha);
