@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/numformat.h"
+#include "files/filepaths.h"
 #include "files/modelfile.h"
 #include "files/tabledates.h"
 #include "support/batch_run.h"
@@ -99,6 +100,13 @@ TEST_F(SimulateBatch, SeveralModelsSignaturesAndRefusals) {
   for (const char* text : {"criteria: R square", "baseflow index: measured", "relative error"})
     EXPECT_NE(r.Out.find(text), std::string::npos) << text;
   EXPECT_NE(Csv("fdc.svg").find("log scale"), std::string::npos);
+  // validate: the model file's warm-up, said; the signatures and the curves.
+  const auto v = Batch(dir, "validate m.json d.csv --signatures --plot-fdc vfdc.png --from 1987-01-01 "
+                            "--runoff-column Q" + Table);
+  ASSERT_EQ(v.Status, 0) << v.Err;
+  for (const char* text : {"warm-up 30 points", "(warm-up: the model file's", "mean half-flow date"})
+    EXPECT_NE(v.Out.find(text), std::string::npos) << text << v.Out;
+  EXPECT_TRUE(FileExists(dir.File("vfdc.png")));
   const TBatchRefusal refusals[] = {
       {"StateAndCold", "simulate m.json d.csv -o x.csv --cold --state s.json", 2, "not both"},
       {"StateOfTwo", "simulate m.json m.json d.csv -o x.csv --save-state s.json", 2, "one model"},

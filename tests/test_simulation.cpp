@@ -12,6 +12,8 @@
 #include "files/modelfile.h"
 #include "files/modelstate.h"
 #include "model/engine.h"
+#include "model/onbound.h"
+#include "model/search.h"
 #include "model/simulation.h"
 #include "support/test_support.h"
 
@@ -136,6 +138,33 @@ TEST(Simulation, StatesRefusedAndKept) {
     EXPECT_NE(ReadStateFile(j.dump()).Error.find(key), std::string::npos) << key;
     j.erase(key);
     EXPECT_NE(ReadStateFile(j.dump()).Error.find(key), std::string::npos) << key;
+  }
+}
+
+// A parameter within a thousandth of its range's end is on a bound; the
+// initial storage only at its top, alpha at either end of its candidates.
+TEST(Simulation, ParametersOnBound) {
+  const TCalibrationBounds bounds{1, 500};
+  const struct {
+    TStoreParameters Store;
+    double Share, Alpha;
+    std::vector<std::string> Keys;
+  } cases[] = {
+      {{50, 20, 2}, 0.5, 0.3, {}},
+      {{500, 20, 2}, 0.5, 0.3, {"max_storage"}},
+      {{1, 1, 0}, 0.5, 0.3, {"max_storage", "initial_storage", "max_escape"}},
+      {{50, 0.001, 5}, 0, AlphaCandidateTable()[AlphaCandidates], {"max_escape", "base_share", "alpha"}},
+      {{50, 20, 2}, 1, 0.002, {"base_share", "alpha"}},
+  };
+  for (const auto& c : cases) {
+    TCalibrationPoint p;
+    p.Valid = true;
+    p.Store = c.Store;
+    p.Alpha = c.Alpha;
+    p.Extensions = {true, c.Share, 0.05, false, 0};
+    std::vector<std::string> keys;
+    for (const TOnBound& on : ParametersOnBound(p, bounds)) keys.push_back(on.Key);
+    EXPECT_EQ(keys, c.Keys) << c.Store.MaxSto << " " << c.Share;
   }
 }
 

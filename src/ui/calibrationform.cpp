@@ -338,11 +338,9 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
 
   Chart = new TCalibrationChart(this);
   Chart->setMinimumHeight(320);
-  DurationChart = new TDurationChart(this);
   ChartViews = new QStackedWidget(this);
   ChartViews->setObjectName("ChartViews");
   ChartViews->addWidget(Chart);
-  ChartViews->addWidget(DurationChart);
 
   MaxStorage = MakeParameter("MaxStorage", "Maximum storage", Bounds.MaxStoLow < 1 ? 3 : 2);
   InitialStorage = MakeParameter("InitialStorage", "Initial storage", 3);
@@ -572,11 +570,18 @@ void TCalibrationForm::Refit() {
   FLastFit = RefitLive(Data.View(), FShown, Pool, FShownExtensions, Pet.Values);
   ++FRefits;
   Chart->ShowFit(FLastFit);
-  DurationChart->ShowFit(FLastFit);
+  if (DurationChart) DurationChart->ShowFit(FLastFit);
   ShowCriteria();
 }
 
+// The curves are made the first time they are asked for, and from then on
+// follow every refit.
 void TCalibrationForm::FdcButtonToggled(bool on) {
+  if (on && !DurationChart) {
+    DurationChart = new TDurationChart(ChartViews);
+    ChartViews->addWidget(DurationChart);
+    DurationChart->ShowFit(FLastFit);
+  }
   ChartViews->setCurrentWidget(on ? static_cast<QWidget*>(DurationChart) : Chart);
   ResetZoomButton->setEnabled(!on);
 }

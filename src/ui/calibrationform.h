@@ -167,8 +167,9 @@ private:
   bool Setting = false;  // the controls are being set by the window itself
 
   TCalibrationChart* Chart;
-  // The fit's second view, the flow duration curves, and its switch.
-  TDurationChart* DurationChart;
+  // The fit's second view, the flow duration curves (made when first
+  // shown), and its switch.
+  TDurationChart* DurationChart = nullptr;
   QStackedWidget* ChartViews;
   QPushButton* FdcButton;
   TParameterControl MaxStorage, InitialStorage, EscapeRate;

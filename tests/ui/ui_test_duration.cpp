@@ -24,10 +24,10 @@ private slots:
     TCalibrationForm* window = CalibrationWindow();
     QVERIFY(window);
     auto* views = Cal<QStackedWidget>("ChartViews");
-    auto* curves = Cal<TDurationChart>("DurationChart");
     auto* button = Cal<QPushButton>("FdcButton");
     QCOMPARE(views->currentWidget()->objectName(), QString("CalibrationChart"));
     button->click();
+    auto* curves = Cal<TDurationChart>("DurationChart");
     QCOMPARE(views->currentWidget(), static_cast<QWidget*>(curves));
     QVERIFY(!Cal<QPushButton>("ResetZoomButton")->isEnabled());
     const TLiveFit& fit = window->LastFit();
