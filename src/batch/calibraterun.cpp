@@ -1,6 +1,8 @@
 #include "batch/calibraterun.h"
 
+#include "model/onbound.h"
 #include "model/routing.h"
+#include "model/simulation.h"
 #include "model/validation.h"
 
 std::string EvaporationFault(const TValidationData& data) {
@@ -40,4 +42,16 @@ TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int 
   m.Extensions = best.Extensions;
   m.Pet = data.PetColumn;
   return m;
+}
+
+void KeepEndState(TModelFile& m, const TValidationData& data) {
+  const TFittedModel model{m.Store, m.Reservoirs, m.Alpha, m.Extensions};
+  TSimulation sim = Simulate(model, {data.Times, data.Rains, data.Pets, data.Runoffs});
+  if (!sim.Ok() || data.Times.empty()) return;
+  sim.End.When = data.Last();
+  m.State = std::move(sim.End);
+}
+
+void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationBounds& bounds) {
+  for (const TOnBound& on : ParametersOnBound(best, bounds)) m.OnBound.push_back(on.Key);
 }

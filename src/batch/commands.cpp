@@ -55,6 +55,13 @@ const char* ObjectiveValue() {
   return keys.c_str();
 }
 
+const char* const SignaturesHelp =
+    "the hydrological signatures of measured and calculated runoff over the judged points\n"
+    "(mean flow, runoff ratio, baseflow index, flow duration curve slope, Q5, Q95, high\n"
+    "and low flows, zero flow, half-flow date) with their relative errors";
+const char* const PlotFdcHelp =
+    "the measured and calculated flow duration curves as a picture, flow on a log axis";
+
 std::vector<TCommand> MakeCommands() {
   const TOption rain{"--rain-column", "N|NAME", "rain in mm per time unit"};
   const TOption runoff{"--runoff-column", "N|NAME", "measured runoff in mm per time unit"};
@@ -130,7 +137,31 @@ std::vector<TCommand> MakeCommands() {
                          {"--plot", "FILE.png|FILE.svg",
                           "the hydrograph as a picture: measured and calculated runoff, and with a\n"
                           "slow path its quick and slow flow apart"},
+                         {"--signatures", nullptr, SignaturesHelp},
+                         {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
                          rain, runoff})},
+      {"simulate", SimulateCommand, "MODEL.json... DATA",
+       "simulate: runs fitted models (every extension a model file holds) on the rain, and the\n"
+       "potential evaporation where a model takes it, of a record of any length; measured\n"
+       "runoff is not needed, and where it is given the criteria are printed too. Each model\n"
+       "starts from the state its calibration ended with when DATA begins the step after it,\n"
+       "from --state, or cold. MODEL: a model file (or a determination's FILE.inp or FILE.out);\n"
+       "DATA: a determination's FILE.inp or a table read with the table options",
+       WithTableOptions(
+           {{"-o", "OUT.csv",
+             "the table in full precision: date when known, time, rain, measured runoff when\n"
+             "given, then each model's recharge and runoff (quick and slow with a slow path)", true},
+            {"--state", "START.json", "start from the stores of a state file (--save-state's)"},
+            {"--cold", nullptr,
+             "start cold: the model's initial storage, the first measured runoff or 0", false, '|'},
+            {"--save-state", "END.json", "write the state of every store at the end (one model)"},
+            {"--warm-up", "N",
+             "the criteria and signatures leave out the first N points (by default the model\n"
+             "file's from a cold start, none from a state)"},
+            {"--signatures", nullptr, SignaturesHelp},
+            {"--plot", "FILE.png|FILE.svg", "the hydrographs as a picture"},
+            {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
+            rain, {"--runoff-column", "N|NAME", "measured runoff, to judge the run by (optional)"}})},
       {"uncertainty", UncertaintyCommand, "DATA",
        "uncertainty: how sure the fit is (GLUE): the maximum storage (log-uniform), initial\n"
        "storage and escape rate sampled over the range by Latin hypercube, each sample fitted\n"

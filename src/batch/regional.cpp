@@ -181,7 +181,10 @@ std::string SummaryHeader() {
                        "base_alpha,reservoirs,alpha";
   for (const char* period : {"cal_", "val_"})
     for (const auto& info : Criteria) header += std::string(",") + period + info.Key;
-  return header + ",cal_points,val_points,seconds";
+  header += ",cal_points,val_points,on_bound";
+  for (const char* source : {"_measured", "_calculated"})
+    for (const auto& info : Signatures) header += std::string(",val_") + info.Key + source;
+  return header + ",seconds";
 }
 
 std::string FormatSummaryRow(const TSummaryRow& row) {
@@ -203,6 +206,9 @@ std::string FormatSummaryRow(const TSummaryRow& row) {
   for (const auto& info : Criteria) add(row.Validated, row.Validation[info.Id]);
   line += "," + (row.Fitted ? std::to_string(row.CalPoints) : std::string());
   line += "," + (row.Validated ? std::to_string(row.ValPoints) : std::string());
+  line += "," + CsvCell(row.OnBound);
+  for (const auto* values : {&row.ValMeasured, &row.ValCalculated})
+    for (double value : *values) add(row.Validated, value);
   line += "," + FormatFixed(row.Seconds, 0, 2);
   return line;
 }

@@ -9,6 +9,7 @@
 #include "batch/batchargs.h"
 #include "batch/validatecmd.h"
 #include "model/calibration.h"
+#include "model/signatures.h"
 
 // The cells of one CSV line: commas between, a cell in double quotes may
 // hold commas and "" for a quote.
@@ -53,6 +54,10 @@ struct TSummaryRow {
   TFitCriteria Validation;
   int CalPoints = 0, ValPoints = 0;
   double Seconds = 0;
+  // The keys of the parameters on a bound of their range, "|" between.
+  std::string OnBound;
+  // The validation's signatures, measured and calculated, when Validated.
+  TSignatureValues ValMeasured{}, ValCalculated{};
 };
 
 std::string SummaryHeader();

@@ -20,6 +20,7 @@
 #include "batch/commands.h"
 #include "batch/fitoptions.h"
 #include "batch/regional.h"
+#include "batch/signaturereport.h"
 #include "batch/plots.h"
 #include "batch/regionalplots.h"
 #include "batch/tableargs.h"
@@ -149,9 +150,11 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   row.Best = best;
   row.CalPoints = static_cast<int>(data.Times.size());
   std::string error;
-  if (!Write(folder / "model.json", FormatModelFile(ModelFileOf(best, s.Objective, s.WarmUp, data)),
-             error))
-    return done(error);
+  TModelFile model = ModelFileOf(best, s.Objective, s.WarmUp, data);
+  KeepEndState(model, data);
+  KeepOnBound(model, best, s.Bounds);
+  for (const std::string& key : model.OnBound) row.OnBound += (row.OnBound.empty() ? "" : "|") + key;
+  if (!Write(folder / "model.json", FormatModelFile(model), error)) return done(error);
   TValidation v;
   if (const std::string bad =
           ValidateOn({best.Store, best.NrOfRes, best.Alpha, best.Extensions}, next, s.WarmUp, v);
@@ -166,6 +169,9 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   if (!Write(folder / "validation.csv", ValidationTable(next, v), error)) return done(error);
   row.Validated = true;
   row.Validation = v.Fit;
+  const TSignaturePair signatures = SignaturePairOf(next, v.Calculated, s.WarmUp, true);
+  row.ValMeasured = signatures.Of;
+  row.ValCalculated = signatures.Calculated;
   row.ValPoints = static_cast<int>(next.Times.size());
   row.Status = "ok";
   return done(warnings);

@@ -239,6 +239,8 @@ TFittedFile ReadFittedModel(const std::string& path) {
       fitted.Model = {read.Model.Store, read.Model.Reservoirs, read.Model.Alpha,
                       read.Model.Extensions};
       fitted.PetColumn = read.Model.Pet;
+      fitted.WarmUp = read.Model.WarmUp;
+      fitted.State = read.Model.State;
     }
   } else if (!IsInputFile(*bytes)) {
     fitted.Error = path + ": is neither an input file, an output file nor a model file of Tolvane";

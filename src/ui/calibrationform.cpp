@@ -338,6 +338,9 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
 
   Chart = new TCalibrationChart(this);
   Chart->setMinimumHeight(320);
+  ChartViews = new QStackedWidget(this);
+  ChartViews->setObjectName("ChartViews");
+  ChartViews->addWidget(Chart);
 
   MaxStorage = MakeParameter("MaxStorage", "Maximum storage", Bounds.MaxStoLow < 1 ? 3 : 2);
   InitialStorage = MakeParameter("InitialStorage", "Initial storage", 3);
@@ -416,6 +419,10 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
 
   ResetZoomButton = new QPushButton("&Reset zoom", this);
   ResetZoomButton->setObjectName("ResetZoomButton");
+  FdcButton = new QPushButton("Flow &duration curve", this);
+  FdcButton->setObjectName("FdcButton");
+  FdcButton->setCheckable(true);
+  FdcButton->setAccessibleName("Show the flow duration curves instead of the hydrograph");
   SaveModelButton = new QPushButton("&Save model ...", this);
   SaveModelButton->setObjectName("SaveModelButton");
   OpenModelButton = new QPushButton("Open &model ...", this);
@@ -426,6 +433,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   CloseButton->setObjectName("CloseButton");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ResetZoomButton);
+  buttons->addWidget(FdcButton);
   buttons->addStretch(1);
   buttons->addWidget(OpenModelButton);
   buttons->addWidget(SaveModelButton);
@@ -447,7 +455,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   Tabs->addTab(Uncertainty, "&Uncertainty");
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Chart, 1);
+  layout->addWidget(ChartViews, 1);
   layout->addWidget(Tabs);
   layout->addLayout(buttons);
 
@@ -461,6 +469,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   connect(Uncertainty, &TUncertaintyPanel::SamplingChanged, this, &TCalibrationForm::SetSampling);
   connect(Uncertainty, &TUncertaintyPanel::BandChanged, Chart, &TCalibrationChart::ShowBand);
   connect(ResetZoomButton, &QPushButton::clicked, Chart, &TCalibrationChart::ResetZoom);
+  connect(FdcButton, &QPushButton::toggled, this, &TCalibrationForm::FdcButtonToggled);
   MakeSideWindow(this);
 
   SetShown(Record.Store);
@@ -561,7 +570,20 @@ void TCalibrationForm::Refit() {
   FLastFit = RefitLive(Data.View(), FShown, Pool, FShownExtensions, Pet.Values);
   ++FRefits;
   Chart->ShowFit(FLastFit);
+  if (DurationChart) DurationChart->ShowFit(FLastFit);
   ShowCriteria();
+}
+
+// The curves are made the first time they are asked for, and from then on
+// follow every refit.
+void TCalibrationForm::FdcButtonToggled(bool on) {
+  if (on && !DurationChart) {
+    DurationChart = new TDurationChart(ChartViews);
+    ChartViews->addWidget(DurationChart);
+    DurationChart->ShowFit(FLastFit);
+  }
+  ChartViews->setCurrentWidget(on ? static_cast<QWidget*>(DurationChart) : Chart);
+  ResetZoomButton->setEnabled(!on);
 }
 
 void TCalibrationForm::ShowCriteria() {

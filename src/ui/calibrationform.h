@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QChartView>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "model/calibration.h"
 #include "model/livefit.h"
 #include "model/uncertainty.h"
+#include "ui/durationchart.h"
 #include "ui/prompts.h"
 
 class QAreaSeries;
@@ -135,6 +137,7 @@ private:
   void RequestRefit();
   void Refit();
   void ShowCriteria();
+  void FdcButtonToggled(bool on);
   void CalibrateButtonClick();
   void CancelButtonClick();
   void ApplyButtonClick();
@@ -164,6 +167,11 @@ private:
   bool Setting = false;  // the controls are being set by the window itself
 
   TCalibrationChart* Chart;
+  // The fit's second view, the flow duration curves (made when first
+  // shown), and its switch.
+  TDurationChart* DurationChart = nullptr;
+  QStackedWidget* ChartViews;
+  QPushButton* FdcButton;
   TParameterControl MaxStorage, InitialStorage, EscapeRate;
   TExtensionsGroup* ExtensionsGroup;
   QTabWidget* Tabs;
