@@ -8,6 +8,10 @@
 
 #include "model/workpool.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 void BuildAlphaCandidates(double (&candidates)[CascadeColumns + 1]) {
   candidates[0] = 0;
   candidates[1] = 0.002;
@@ -100,10 +104,30 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
 
 static_assert(AlphaCandidates % Lanes == 0, "the candidates fill whole blocks");
 
+// A real record's long dry spells let the runs of quick candidates decay
+// below the least normal double, where every multiplication takes a
+// hundred cycles; flushed to 0 they take one. A run that small against a
+// measured runoff of MinRunoff or more leaves each difference the same,
+// and a square that small changes no sum above 1e-300, so every sum stays
+// the same to the last bit. The caller's setting is back on return.
+class TFlushTiny {
+public:
+#if defined(__SSE2__)
+  TFlushTiny() : Saved(_mm_getcsr()) { _mm_setcsr(Saved | 0x8040u); }
+  ~TFlushTiny() { _mm_setcsr(Saved); }
+  TFlushTiny(const TFlushTiny&) = delete;
+  TFlushTiny& operator=(const TFlushTiny&) = delete;
+
+private:
+  unsigned Saved;
+#endif
+};
+
 // Candidates of blocks firstBlock..lastBlock-1, Lanes to a block; the
 // carry-over factors once per candidate.
 void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
                 const double* candidates, int firstBlock, int lastBlock, TSumSqTable& sumSq) {
+  const TFlushTiny flush;
   double out[MaxReservoirs + 1][Lanes];
   double c[Lanes], share[Lanes];
   for (int b = firstBlock; b < lastBlock; ++b) {
@@ -189,6 +213,7 @@ TPairGuess GuessBestPair(std::span<const double> measured, std::span<const doubl
   measured = measured.first(n);
   rech = rech.first(n);
   static const std::vector<int> coarse = CoarseCandidates();
+  const TFlushTiny flush;
   const int count = static_cast<int>(coarse.size());
   // best[r]: the least sum of r reservoirs so far and its candidate.
   double bestSum[MaxReservoirs + 1];
