@@ -10,6 +10,8 @@
 #include "model/engine.h"
 #include "model/modelrun.h"
 #include "model/search.h"
+#include "support/batch_run.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -122,5 +124,37 @@ TEST(CalibrationProblem, CoordinatesToValuesAndBack) {
   const TRun run = ReconstructRun({made.Time, made.Rain, made.Runoff}, s.Store, s.NrOfRes, s.Alpha, settings);
   EXPECT_EQ(problem.Judge(v, scratch), run.Fit[TCriterion::Nse]);
 }
+
+struct TFitCase {
+  const char* Name;
+  const char* Record;
+  double Nse;  // validation NSE of the calibration before it was made quicker
+};
+
+class SharedRecordFit : public ::testing::TestWithParam<TFitCase> {};
+
+// Calibrated with both extensions on 1866 days, validated on the six years
+// after: the validation NSE no lower than before, less 0.005.
+TEST_P(SharedRecordFit, ValidationNoWorse) {
+  const auto shared = SharedDataDir();
+  if (shared.empty()) GTEST_SKIP() << "no shared data: the MOPEX records are not checked";
+  const TScratchDir dir;
+  const std::string data = shared + "/catchments/" + GetParam().Record;
+  const std::string columns = " --date-columns 1,2,3 --rain-column 4 --runoff-column 6 --header no --warm-up 366";
+  const auto c = Batch(dir, "calibrate " + data + " -o m.json --objective nse --slow-path --pet-column 5 "
+                              "--from 1984-01-01 --to 1989-02-08" + columns);
+  ASSERT_EQ(c.Status, 0) << c.Err;
+  const auto v = Batch(dir, "validate m.json " + data + " --from 1989-02-09 --to 1994-12-31" + columns);
+  ASSERT_EQ(v.Status, 0) << v.Err;
+  const auto at = v.Out.rfind(", NSE ");
+  ASSERT_NE(at, std::string::npos) << v.Out;
+  EXPECT_GE(std::stod(v.Out.substr(at + 6)), GetParam().Nse - 0.005) << v.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mopex, SharedRecordFit,
+                         ::testing::Values(TFitCase{"Mopex25", "mopex_25.csv", 0.1909272779046639},
+                                           TFitCase{"Mopex120", "mopex_120.csv", 0.1333228261295818},
+                                           TFitCase{"Mopex262", "mopex_262.csv", 0.6041351702723364}),
+                         CaseName);
 
 }  // namespace
