@@ -6,10 +6,12 @@
 #include <numbers>
 #include <vector>
 
+#include "model/calibration.h"
 #include "model/calibrationproblem.h"
 #include "model/engine.h"
 #include "model/modelrun.h"
 #include "model/search.h"
+#include "model/workpool.h"
 #include "support/batch_run.h"
 #include "support/test_support.h"
 
@@ -123,6 +125,33 @@ TEST(CalibrationProblem, CoordinatesToValuesAndBack) {
   settings.Extensions = s.Extensions;
   const TRun run = ReconstructRun({made.Time, made.Rain, made.Runoff}, s.Store, s.NrOfRes, s.Alpha, settings);
   EXPECT_EQ(problem.Judge(v, scratch), run.Fit[TCriterion::Nse]);
+}
+
+// The slow path and the evaporation searched with the store: one answer on
+// one thread and on two, whatever was judged before, and the pair reported
+// is the determination's for the store found.
+TEST(CalibrationProblem, OneAnswerFromAnyStartOnAnyThreads) {
+  const TMade made = Made(150);
+  const TRecordView view{made.Time, made.Rain, made.Runoff};
+  TCalibrationSettings settings;
+  settings.Objective = TObjective::Nse;
+  settings.SlowPath = true;
+  settings.Pet = made.Pet;
+  TWorkPool one(1), two(2);
+  TCalibration first(view, settings, &one), second(view, settings, &two);
+  second.Evaluate({400, 3, 20}, 0.9, 0.4);
+  const TCalibrationPoint a = first.Search(), b = second.Search();
+  ASSERT_TRUE(a.Valid);
+  EXPECT_EQ(a.Store, b.Store);
+  EXPECT_EQ(a.Extensions, b.Extensions);
+  EXPECT_EQ(a.Objective, b.Objective);
+  TRunSettings run;
+  run.Extensions = a.Extensions;
+  run.Pet = made.Pet;
+  const TRun exact = DetermineRun(view, a.Store, run);
+  EXPECT_EQ(exact.NrOfRes, a.NrOfRes);
+  EXPECT_EQ(exact.Alpha, a.Alpha);
+  EXPECT_EQ(exact.Fit[TCriterion::Nse], a.Objective);
 }
 
 struct TFitCase {
