@@ -1,6 +1,7 @@
 #include "ui/calibrationchart.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QGraphicsItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "graphs/chartticks.h"
 
 namespace {
 
@@ -56,6 +59,19 @@ double Highest(const std::vector<double>& values) {
   return high;
 }
 
+// An axis labelled at values of our choosing (see Relabel), its labels
+// on their values.
+QCategoryAxis* MakeAxis(const char* title) {
+  auto* axis = new QCategoryAxis;
+  axis->setTitleText(title);
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  return axis;
+}
+
+// Room for a label: a date is some ten characters wide, a number less; a
+// line of text high on an upright axis.
+constexpr double DateLabelRoom = 90, NumberLabelRoom = 60, LabelLineRoom = 36;
+
 }  // namespace
 
 // The view gets its chart at construction: a chart set later takes the
@@ -69,15 +85,9 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
   setRenderHint(QPainter::Antialiasing, false);
   setRubberBand(QChartView::RectangleRubberBand);
 
-  TimeAxis = new QValueAxis;
-  TimeAxis->setTitleText("Time");
-  TimeAxis->setLabelFormat("%g");
-  RunoffAxis = new QValueAxis;
-  RunoffAxis->setTitleText("Runoff (mm per time unit)");
-  RunoffAxis->setLabelFormat("%g");
-  RainAxis = new QValueAxis;
-  RainAxis->setTitleText("Rain, recharge (mm per time unit)");
-  RainAxis->setLabelFormat("%g");
+  TimeAxis = MakeAxis("Time");
+  RunoffAxis = MakeAxis("Runoff (mm per time unit)");
+  RainAxis = MakeAxis("Rain, recharge (mm per time unit)");
   RainAxis->setReverse(true);
   chart->addAxis(TimeAxis, Qt::AlignBottom);
   chart->addAxis(RunoffAxis, Qt::AlignLeft);
@@ -107,9 +117,9 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
   Band = new QAreaSeries(BandHigh, BandLow);
   Band->setName("5-95 % band of the behavioural samples");
   Band->setBrush(QColor(250, 170, 60, 110));
-  // No outline: the fill alone shows the band, and the outline of 3000
-  // points would cost a frame's quarter at every new threshold.
-  Band->setPen(Qt::NoPen);
+  // The envelope drawn round the fill: a band thinner than a pixel, as a
+  // long record's is until one zooms, would leave no pixel filled.
+  Band->setPen(QPen(QColor(240, 150, 40), 1));
   chart->addSeries(Band);
   Band->attachAxis(TimeAxis);
   Band->attachAxis(RunoffAxis);
@@ -139,8 +149,9 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
   ShowParts(false);
   CacheItems();
   // A zoom moves every series: their pictures are made again.
-  for (QValueAxis* axis : {TimeAxis, RunoffAxis, RainAxis})
-    connect(axis, &QValueAxis::rangeChanged, this, [this] {
+  for (QCategoryAxis* axis : {TimeAxis, RunoffAxis, RainAxis})
+    connect(axis, &QValueAxis::rangeChanged, this, [this, axis] {
+      Relabel(axis);
       if (CacheResetPending) return;
       CacheResetPending = true;
       QTimer::singleShot(0, this, [this] {
@@ -153,6 +164,10 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
         viewport()->update();
       });
     });
+  // A wider or taller plot has room for more labels.
+  connect(chart, &QChart::plotAreaChanged, this, [this] {
+    for (QCategoryAxis* axis : {TimeAxis, RunoffAxis, RainAxis}) Relabel(axis);
+  });
 }
 
 // Each series painted from a picture of its own until it changes: a new
@@ -199,17 +214,6 @@ void TCalibrationChart::ShowRecord(const TLiveFit& fit) {
   const double first = n > 0 ? fit.Time.front() : 0, last = n > 0 ? fit.Time.back() : 1;
   const double margin = n > 1 ? (last - first) / static_cast<double>(n - 1) : 0.5;
   TimeAxis->setRange(first - margin, last + margin);
-  // Ticks at round times (1, 2 or 5 times a power of ten), the record
-  // filling the width.
-  const double span = std::max(last - first, 1.0);
-  const double power = std::pow(10.0, std::floor(std::log10(span / 5)));
-  double step = power;
-  for (double factor : {2.0, 5.0, 10.0})
-    if (span / step > 8) step = power * factor;
-  TimeAxis->setTickType(QValueAxis::TicksDynamic);
-  TimeAxis->setTickAnchor(0);
-  TimeAxis->setTickInterval(step);
-  TimeAxis->setLabelFormat("%g");
   // The bars take the upper part of the chart, the runoff the lower.
   const double rain = Highest(fit.Rain);
   RainAxis->setRange(0, rain > 0 ? rain * 2.5 : 1);
@@ -242,3 +246,43 @@ void TCalibrationChart::ResetZoom() {
 }
 
 int TCalibrationChart::CalculatedPoints() const { return static_cast<int>(Calculated->count()); }
+
+void TCalibrationChart::SetDates(const std::optional<TRecordDates>& dates) {
+  Dates = dates;
+  TimeAxis->setTitleText(Dates ? "Date" : "Time");
+  Relabel(TimeAxis);
+}
+
+void TCalibrationChart::Relabel(QCategoryAxis* axis) {
+  const double low = axis->min(), high = axis->max();
+  const QRectF plot = chart()->plotArea();
+  const bool across = axis == TimeAxis;
+  // Before the first layout the view's size stands for the plot's.
+  const double length = across ? (plot.width() > 0 ? plot.width() : width())
+                               : (plot.height() > 0 ? plot.height() : height() / 2.0);
+  std::vector<TAxisTick> ticks;
+  if (across && Dates) {
+    // Times to days since 1970 and back, the record's first time being its first date.
+    const double first = static_cast<double>(Dates->FirstSeconds) / SecondsPerDay;
+    const double unit = static_cast<double>(Dates->UnitSeconds) / SecondsPerDay;
+    const int room = std::max(2, static_cast<int>(length / DateLabelRoom));
+    ticks = DateTicks(first + (low - 1) * unit, first + (high - 1) * unit, room);
+    for (TAxisTick& tick : ticks) tick.Value = 1 + (tick.Value - first) / unit;
+    // Within a day: round times, named by their date and time.
+    if (ticks.size() < 2) {
+      ticks = NiceTicks(low, high, room);
+      for (TAxisTick& tick : ticks) tick.Label = Dates->DateOf(tick.Value);
+    }
+  } else {
+    const double room = across ? NumberLabelRoom : LabelLineRoom;
+    ticks = NiceTicks(low, high, std::max(2, static_cast<int>(length / room)));
+  }
+  QStringList labels;
+  for (const TAxisTick& tick : ticks) labels << QString::fromStdString(tick.Label);
+  if (labels == axis->categoriesLabels() && axis->startValue() == low) return;
+  for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+  axis->setStartValue(low);
+  // The axis takes a label once: a date met twice within a day is shown once.
+  for (std::size_t i = 0; i < ticks.size(); ++i)
+    axis->append(labels[static_cast<qsizetype>(i)], ticks[i].Value);
+}

@@ -4,12 +4,15 @@
 
 #include <QChartView>
 
+#include <optional>
 #include <vector>
 
+#include "files/tabledates.h"
 #include "model/livefit.h"
 #include "model/uncertainty.h"
 
 class QAreaSeries;
+class QCategoryAxis;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
@@ -22,6 +25,9 @@ public:
   explicit TCalibrationChart(QWidget* parent = nullptr);
   // The record's own series: the times, the rain and the measured runoff.
   void ShowRecord(const TLiveFit& fit);
+  // The dates of the record's times, when it has them: the time axis is
+  // labelled with dates then.
+  void SetDates(const std::optional<TRecordDates>& dates);
   // What a refit changes: the calculated runoff and the recharge, and with
   // the slow path its quick and slow parts.
   void ShowFit(const TLiveFit& fit);
@@ -36,9 +42,13 @@ private:
   void FitAxes();
   void ShowParts(bool on);
   void CacheItems();
-  QValueAxis* TimeAxis;
-  QValueAxis* RunoffAxis;
-  QValueAxis* RainAxis;
+  // The axis's ticks at round values (or dates) within its range, as many
+  // as its length has room for.
+  void Relabel(QCategoryAxis* axis);
+  QCategoryAxis* TimeAxis;
+  QCategoryAxis* RunoffAxis;
+  QCategoryAxis* RainAxis;
+  std::optional<TRecordDates> Dates;
   QScatterSeries* Measured;
   QLineSeries* Calculated;
   QLineSeries* Quick;

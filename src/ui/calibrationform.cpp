@@ -102,6 +102,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
 
   Chart = new TCalibrationChart(this);
   Chart->setMinimumHeight(320);
+  Chart->SetDates(RecordDatesOf(Record.Title2));
 
   QGridLayout* parameters = MakeParameterGrid();
   MaxStorage.Spin->setRange(Bounds.MaxStoLow, Bounds.MaxStoHigh);
@@ -110,6 +111,10 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   QHBoxLayout* search = MakeSearchRow();
   ComparisonLabel = MakeFigureLabel("ComparisonLabel", "Before and after");
   ComparisonLabel->setWordWrap(true);
+  // Room for "Before" and "After" from the start: a search's outcome does
+  // not take height from the chart.
+  ComparisonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ComparisonLabel->setMinimumHeight(3 * fontMetrics().lineSpacing() + 4);
   QHBoxLayout* buttons = MakeButtonRow();
 
   // The fit by hand and by search on one page, how sure it is on another.

@@ -1,6 +1,7 @@
 // The calibration window's controls and how they are laid out.
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include "ui/baseform.h"
 #include "ui/calibrationform.h"
@@ -20,6 +21,15 @@ QGridLayout* TCalibrationForm::MakeParameterGrid() {
     ++row;
   }
   parameters->setColumnStretch(2, 1);
+  // The spin boxes as wide as the largest value the bounds allow: their
+  // ranges follow the maximum storage, and their width would follow too.
+  for (TParameterControl* c : {&MaxStorage, &InitialStorage, &EscapeRate}) {
+    const QSignalBlocker quiet(c->Spin);
+    const double low = c->Spin->minimum(), high = c->Spin->maximum();
+    c->Spin->setRange(0, Bounds.MaxStoHigh);
+    c->Spin->setMinimumWidth(c->Spin->sizeHint().width());
+    c->Spin->setRange(low, high);
+  }
   // The mean the calibration scales the escape by too: a search's best and
   // its refit here are the same to the last digit.
   ExtensionsGroup = new TExtensionsGroup(PetMeanOf(Pet.Values), this);
@@ -44,6 +54,17 @@ QHBoxLayout* TCalibrationForm::MakeFigureRow(QGridLayout* parameters) {
   WarningsLabel = MakeFigureLabel("WarningsLabel", "Warnings");
   WarningsLabel->setWordWrap(true);
   WarningsLabel->setStyleSheet("color: #800000");
+  WarningsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Each figure as wide as its widest likely value from the start, so that
+  // new figures after a search or a drag move nothing beside them.
+  const QFontMetrics metrics = fontMetrics();
+  auto reserve = [&](QLabel* label, const QString& widest) {
+    label->setMinimumWidth(metrics.horizontalAdvance(widest) + 4);
+  };
+  reserve(ReservoirsLabel, "Reservoirs 5");
+  reserve(AlphaLabel, "Alpha " + FixedFigure(88.888, 3));
+  for (const auto& info : Criteria)
+    reserve(CriterionLabels[static_cast<std::size_t>(info.Id)], CriterionFigure(info, -888.8888, true));
   auto* figures = new QGridLayout;
   std::vector<QLabel*> shown = {ReservoirsLabel, AlphaLabel};
   shown.insert(shown.end(), CriterionLabels.begin(), CriterionLabels.end());
