@@ -72,6 +72,24 @@ QCategoryAxis* MakeAxis(const char* title) {
 // line of text high on an upright axis.
 constexpr double DateLabelRoom = 90, NumberLabelRoom = 60, LabelLineRoom = 36;
 
+// The times low .. high of a record of dates at whole hours since
+// midnight, the fewest hours apart that give no more than room.
+std::vector<TAxisTick> HourTicks(const TRecordDates& dates, double low, double high, int room) {
+  const double first = static_cast<double>(dates.FirstSeconds) / SecondsPerHour;
+  const double unit = static_cast<double>(dates.UnitSeconds) / SecondsPerHour;
+  const double from = first + (low - 1) * unit, to = first + (high - 1) * unit;
+  for (const int every : {1, 2, 3, 6, 12}) {
+    if ((to - from) / every > room) continue;
+    std::vector<TAxisTick> ticks;
+    for (double hour = std::ceil(from / every) * every; hour <= to; hour += every) {
+      const double time = 1 + (hour - first) / unit;
+      ticks.push_back({time, dates.DateOf(time)});
+    }
+    return ticks;
+  }
+  return {};
+}
+
 }  // namespace
 
 // The view gets its chart at construction: a chart set later takes the
@@ -148,6 +166,12 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
   }
   ShowParts(false);
   CacheItems();
+  WatchAxes();
+}
+
+// A zoom or a new size: the axes labelled again, the series' pictures made
+// again.
+void TCalibrationChart::WatchAxes() {
   // A zoom moves every series: their pictures are made again.
   for (QCategoryAxis* axis : {TimeAxis, RunoffAxis, RainAxis})
     connect(axis, &QValueAxis::rangeChanged, this, [this, axis] {
@@ -165,7 +189,7 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
       });
     });
   // A wider or taller plot has room for more labels.
-  connect(chart, &QChart::plotAreaChanged, this, [this] {
+  connect(chart(), &QChart::plotAreaChanged, this, [this] {
     for (QCategoryAxis* axis : {TimeAxis, RunoffAxis, RainAxis}) Relabel(axis);
   });
 }
@@ -268,11 +292,9 @@ void TCalibrationChart::Relabel(QCategoryAxis* axis) {
     const int room = std::max(2, static_cast<int>(length / DateLabelRoom));
     ticks = DateTicks(first + (low - 1) * unit, first + (high - 1) * unit, room);
     for (TAxisTick& tick : ticks) tick.Value = 1 + (tick.Value - first) / unit;
-    // Within a day: round times, named by their date and time.
-    if (ticks.size() < 2) {
-      ticks = NiceTicks(low, high, room);
-      for (TAxisTick& tick : ticks) tick.Label = Dates->DateOf(tick.Value);
-    }
+    // Within a day: whole hours, every 1, 2, 3, 6 or 12 (so that each day
+    // has the same ones), named by their date and time.
+    if (ticks.size() < 2) ticks = HourTicks(*Dates, low, high, room);
   } else {
     const double room = across ? NumberLabelRoom : LabelLineRoom;
     ticks = NiceTicks(low, high, std::max(2, static_cast<int>(length / room)));

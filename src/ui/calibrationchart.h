@@ -45,6 +45,7 @@ private:
   // The axis's ticks at round values (or dates) within its range, as many
   // as its length has room for.
   void Relabel(QCategoryAxis* axis);
+  void WatchAxes();
   QCategoryAxis* TimeAxis;
   QCategoryAxis* RunoffAxis;
   QCategoryAxis* RainAxis;
