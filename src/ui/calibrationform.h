@@ -28,15 +28,14 @@
 #include "model/livefit.h"
 #include "model/uncertainty.h"
 #include "ui/durationchart.h"
+#include "ui/calibrationchart.h"
 #include "ui/prompts.h"
 
-class QAreaSeries;
-class QLineSeries;
-class QScatterSeries;
-class QValueAxis;
 class TDMQuorell;
 class TExtensionsGroup;
 class TUncertaintyPanel;
+class QGridLayout;
+class QHBoxLayout;
 class QTabWidget;
 class TWorkPool;
 
@@ -45,49 +44,6 @@ class TWorkPool;
 struct TSheetPet {
   std::vector<double> Values;
   std::string Column;  // as the import chose it, for a model file
-};
-
-// The chart of a fit: measured runoff as markers, calculated as a line,
-// rain and recharge as bars hanging from the top on an axis of their own.
-// Dragging a rectangle zooms in.
-class TCalibrationChart : public QChartView {
-public:
-  explicit TCalibrationChart(QWidget* parent = nullptr);
-  // The record's own series: the times, the rain and the measured runoff.
-  void ShowRecord(const TLiveFit& fit);
-  // What a refit changes: the calculated runoff and the recharge, and with
-  // the slow path its quick and slow parts.
-  void ShowFit(const TLiveFit& fit);
-  void ResetZoom();
-  int CalculatedPoints() const;
-  // The 5-95 % band of the behavioural samples behind the lines; nullptr
-  // takes it away.
-  void ShowBand(const TBands* bands);
-  int BandPoints() const;
-
-private:
-  void FitAxes();
-  void ShowParts(bool on);
-  void CacheItems();
-  QValueAxis* TimeAxis;
-  QValueAxis* RunoffAxis;
-  QValueAxis* RainAxis;
-  QScatterSeries* Measured;
-  QLineSeries* Calculated;
-  QLineSeries* Quick;
-  QLineSeries* Slow;
-  QLineSeries* RainTop;
-  QLineSeries* RechargeTop;
-  QLineSeries* RainBase;
-  QLineSeries* RechargeBase;
-  QLineSeries* BandLow;
-  QLineSeries* BandHigh;
-  QAreaSeries* Band;
-  std::vector<double> Times;
-  QAreaSeries* RainBars;
-  QAreaSeries* RechargeBars;
-  double HighestMeasured = 0, HighestCalculated = 0;
-  bool CacheResetPending = false;
 };
 
 class TCalibrationForm : public QWidget {
@@ -130,6 +86,12 @@ private:
     QSlider* Slider;
   };
   TParameterControl MakeParameter(const char* name, const char* caption, int decimals);
+  // The controls made and laid out, row by row (calibrationform_layout.cpp).
+  QGridLayout* MakeParameterGrid();
+  QHBoxLayout* MakeFigureRow(QGridLayout* parameters);
+  QHBoxLayout* MakeSearchRow();
+  QHBoxLayout* MakeButtonRow();
+  QLabel* MakeFigureLabel(const char* name, const char* accessible);
   void ParameterChange();
   void ExtensionsChange();
   // The controls set to store (rounded and bounded), a refit asked for.

@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,7 +68,8 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   };
 
   FileEdit = MakeEdit(this, "FileEdit", "Table file");
-  FileEdit->setReadOnly(true);
+  // A path typed is read when Enter is pressed or the field is left.
+  FileEdit->installEventFilter(this);
   BrowseButton = new QPushButton("&Browse ...", this);
   BrowseButton->setObjectName("BrowseButton");
   label("&File", FileEdit);
@@ -170,6 +173,7 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
 
   connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
+  connect(FileEdit, &QLineEdit::editingFinished, this, &TImportForm::FileEditExit);
   for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
                          TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox})
     connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
@@ -203,7 +207,49 @@ void TImportForm::LoadFile(const QString& path) {
     Prompts().ShowMessage("The file \"" + path + "\" could not be opened.");
     return;
   }
-  Bytes = *bytes;
+  Take(path, *bytes);
+}
+
+// Enter in the file field reads the path typed, and goes no further: the
+// dialog's OK would otherwise take the table before its preview was seen.
+bool TImportForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FileEdit && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      FileEditExit();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// A path typed: read as Browse reads the file chosen; one that cannot be
+// read is said in the dialog, and nothing of an earlier table is kept.
+void TImportForm::FileEditExit() {
+  QString path = FileEdit->text().trimmed();
+  if (path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
+  if (path.isEmpty() || path == Path) return;
+  const QFileInfo info(path);
+  const auto bytes = info.isDir() ? std::nullopt : ReadWholeFile(path.toStdString());
+  if (bytes) {
+    Take(path, *bytes);
+    return;
+  }
+  Bytes.clear();
+  Path.clear();
+  Read = TTableImport();
+  PreviewTable->clear();
+  PreviewTable->setRowCount(0);
+  PreviewTable->setColumnCount(0);
+  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+  ReportMemo->setPlainText("The file \"" + path + "\" could not be opened: " +
+                           (info.isDir()     ? "it is a folder."
+                            : !info.exists() ? "there is no such file."
+                                             : "it cannot be read."));
+}
+
+void TImportForm::Take(const QString& path, const std::string& bytes) {
+  Bytes = bytes;
   Path = path;
   FileEdit->setText(path);
   if (TitleEdit->text().isEmpty()) TitleEdit->setText(QFileInfo(path).completeBaseName());
@@ -343,7 +389,7 @@ void TImportForm::ShowReport() {
   QPushButton* ok = Buttons->button(QDialogButtonBox::Ok);
   ok->setEnabled(false);
   if (Bytes.empty() && Path.isEmpty()) {
-    ReportMemo->setPlainText("Choose a table with Browse ...");
+    ReportMemo->setPlainText("Type the path of a table, or choose one with Browse ...");
     return;
   }
   Chosen = GatherOptions();

@@ -37,8 +37,14 @@ public:
   // Reads the file (as "Browse ..." does after the dialog).
   void LoadFile(const QString& path);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void BrowseButtonClick();
+  void FileEditExit();
+  // The table's bytes read from path: preview, columns and report.
+  void Take(const QString& path, const std::string& bytes);
   void FillColumnBoxes();
   void OptionsChanged();
   TTableImportOptions GatherOptions() const;
