@@ -1,0 +1,170 @@
+#include "python/simulate.h"
+
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "model/routing.h"
+#include "model/validation.h"
+#include "python/arrays.h"
+#include "python/modelbind.h"
+
+namespace {
+
+// The record of a simulation, checked: the caller's arrays (not copied
+// when they are float64 already) and the times.
+struct TSimRecord {
+  TArray Rain, Pet, Runoff;
+  std::vector<double> Times;
+  std::size_t N = 0;
+  bool HasPet = false, HasRunoff = false;
+};
+
+TSimRecord TakeRecord(const TModelFile& m, const py::handle& rain, const py::handle& pet,
+                      const py::handle& runoff, const py::handle& time) {
+  TSimRecord r;
+  r.Rain = SeriesArg(rain, "rain");
+  CheckValues(SpanOf(r.Rain), TValues::NonNegative, "rain");
+  r.N = SpanOf(r.Rain).size();
+  if (time.is_none()) {
+    r.Times = TimesByPoint(r.N);
+  } else {
+    const TArray t = SeriesArg(time, "time");
+    CheckLength(SpanOf(t), r.N, "time");
+    r.Times.assign(t.data(), t.data() + r.N);
+    CheckTimes(r.Times);
+  }
+  r.HasPet = !pet.is_none();
+  if (m.Extensions.Evaporation && !r.HasPet)
+    Refuse("pet", "the model's escape follows the potential evaporation (pet_mean): give pet");
+  if (!m.Extensions.Evaporation && r.HasPet)
+    Refuse("pet", "the model takes no potential evaporation (its pet_mean is None)");
+  if (r.HasPet) {
+    r.Pet = SeriesArg(pet, "pet");
+    CheckLength(SpanOf(r.Pet), r.N, "pet");
+    CheckValues(SpanOf(r.Pet), TValues::NonNegative, "pet");
+  }
+  r.HasRunoff = !runoff.is_none();
+  if (r.HasRunoff) {
+    r.Runoff = SeriesArg(runoff, "runoff");
+    CheckLength(SpanOf(r.Runoff), r.N, "runoff");
+    CheckValues(SpanOf(r.Runoff), TValues::NonNegative, "runoff");
+  }
+  return r;
+}
+
+std::span<const double> PetOf(const TSimRecord& r) {
+  return r.HasPet ? SpanOf(r.Pet) : std::span<const double>();
+}
+
+// With the measured runoff: validate's run and criteria.
+py::dict WithRunoff(const TModelFile& m, const TSimRecord& r, int warmUp) {
+  TValidation v = Validate(FittedOf(m), {r.Times, SpanOf(r.Rain), SpanOf(r.Runoff), PetOf(r)},
+                           warmUp);
+  if (!v.Ok()) throw py::value_error(v.Error);
+  py::dict d;
+  d["time"] = ToArray(r.Times);
+  d["runoff"] = ToArray(std::move(v.Calculated));
+  d["recharge"] = ToArray(std::move(v.Recharge));
+  d["measured"] = ToArray(std::move(v.Measured));
+  if (m.Extensions.SlowPath) {
+    d["quick"] = ToArray(std::move(v.Quick));
+    d["slow"] = ToArray(std::move(v.Slow));
+  }
+  d["criteria"] = CriteriaDict(v.Fit);
+  d["warnings"] = v.Warnings;
+  return d;
+}
+
+// Without it: the same run from a given first runoff (taken, as every
+// measured runoff is, as MinRunoff at least): the recharge, the slow path's
+// share, the cascade from the first runoff.
+py::dict FromFirstRunoff(const TModelFile& m, const TSimRecord& r, double firstRunoff) {
+  const std::size_t n = r.N;
+  TStoreParameters store = m.Store;
+  if (store.IniSto == 0) store.IniSto = 0.1 * store.MaxSto;
+  const TExtensions& e = m.Extensions;
+  std::vector<double> recharge(n, 0);
+  const TPreReservoirOutcome route =
+      RoutePreReservoir(r.Times, SpanOf(r.Rain), store, TRouteVariant::Analysis, recharge,
+                        e.Evaporation ? PetOf(r) : std::span<const double>(), e.PetMean);
+  if (route.Stop == TRouteStop::NoStorage) Refuse("max_storage", "The Maximum Storage must be > 0");
+  const double delta = route.HasStep ? route.LastStep : 0;
+  const std::vector<double> measured(n, std::max(firstRunoff, MinRunoff));
+  std::vector<double> slow, quickRecharge, target;
+  if (e.SlowPath) {
+    slow.assign(n, 0), quickRecharge.assign(n, 0), target.assign(n, 0);
+    RouteSlowPath(e.BaseShare, e.BaseAlpha, delta, measured, recharge, slow, quickRecharge, target);
+  }
+  const std::vector<double>& feed = e.SlowPath ? quickRecharge : recharge;
+  const double first = n == 0 ? 0 : e.SlowPath ? target[0] : measured[0];
+  std::vector<std::vector<double>> upper(static_cast<std::size_t>(m.Reservoirs - 1),
+                                         std::vector<double>(n));
+  std::vector<double> calculated(n, 0);
+  std::vector<double*> rows;
+  for (auto& row : upper) rows.push_back(row.data());
+  rows.push_back(calculated.data());
+  RouteCascadeRows(m.Alpha, delta, first, feed, rows);
+  py::dict d;
+  d["time"] = ToArray(r.Times);
+  if (e.SlowPath) {
+    std::vector<double> total(n);
+    for (std::size_t t = 0; t < n; ++t) total[t] = calculated[t] + slow[t];
+    d["runoff"] = ToArray(std::move(total));
+    d["recharge"] = ToArray(std::move(recharge));
+    d["quick"] = ToArray(std::move(calculated));
+    d["slow"] = ToArray(std::move(slow));
+  } else {
+    d["runoff"] = ToArray(std::move(calculated));
+    d["recharge"] = ToArray(std::move(recharge));
+  }
+  return d;
+}
+
+py::dict Simulate(const TModelFile& m, const py::handle& rain, const py::handle& pet,
+                  const py::handle& temperature, const py::handle& state, const py::handle& runoff,
+                  std::optional<double> initialRunoff, const py::handle& time, int warmUp) {
+  RefuseAbsent(temperature, state);
+  CheckModel(m);
+  const TSimRecord r = TakeRecord(m, rain, pet, runoff, time);
+  if (r.HasRunoff && initialRunoff)
+    Refuse("initial_runoff", "goes without runoff: the first measured runoff starts the cascade");
+  if (r.HasRunoff) return WithRunoff(m, r, warmUp);
+  const double first = initialRunoff.value_or(0);
+  if (!(first >= 0 && std::isfinite(first)))
+    Refuse("initial_runoff", "is " + std::to_string(first) + "; it must be a number 0 or more");
+  return FromFirstRunoff(m, r, first);
+}
+
+}  // namespace
+
+void RefuseAbsent(const py::handle& temperature, const py::handle& state) {
+  if (!temperature.is_none())
+    Refuse("temperature", "only a snow routine takes it, and this build's engine has none");
+  if (!state.is_none())
+    Refuse("state", "this build's engine keeps no state between runs: a run starts from "
+                    "initial_storage and the first runoff");
+}
+
+void BindSimulate(py::class_<TModelFile>& model) {
+  model.def("simulate", &Simulate, py::arg("rain"), py::arg("pet") = py::none(),
+            py::arg("temperature") = py::none(), py::arg("state") = py::none(), py::kw_only(),
+            py::arg("runoff") = py::none(), py::arg("initial_runoff") = py::none(),
+            py::arg("time") = py::none(), py::arg("warm_up") = 0,
+            R"(Runs the model over a record; returns a dict of numpy arrays.
+
+rain: rain of every point (mm per time unit); pet: the potential evaporation
+of every point, for a model with pet_mean; time: the times (1, 2, ... when
+None; the cascade takes the last step for every step).
+runoff: the measured runoff. With it the run is that of
+`tolvane-batch validate` (the cascade starts from the first measured value)
+and the result also holds "measured" (as the run takes it: below 0.001
+raised to 0.001), "criteria" (of the points after warm_up) and "warnings".
+Without it the cascade starts from initial_runoff (0 when None, taken as
+0.001 at least).
+The result: "time", "runoff" (the calculated runoff), "recharge", and with
+the slow path "quick" and "slow" (runoff is their sum).
+temperature and state are refused: this build's engine has no snow routine
+and keeps no state between runs.)");
+}
