@@ -169,3 +169,52 @@ def test_runs_from_two_threads_give_the_serial_numbers(record):
         t.join()
     for mine in results:
         assert all(np.array_equal(a, b) for a, b in zip(mine, serial))
+
+
+def test_model_attributes_are_the_model_files_keys():
+    model = tolvane.Model(80, 0, 1.5, 3, 0.2)
+    model.base_share, model.base_alpha, model.pet_mean = 0.3, 0.01, 2.5
+    text = json.loads(model.to_json())
+    assert {k: text[k] for k in ("max_storage", "initial_storage", "max_escape", "reservoirs",
+                                 "alpha", "base_share", "base_alpha", "pet_mean")} == \
+        {"max_storage": 80, "initial_storage": 0, "max_escape": 1.5, "reservoirs": 3,
+         "alpha": 0.2, "base_share": 0.3, "base_alpha": 0.01, "pet_mean": 2.5}
+    assert tolvane.Model.from_json(model.to_json()) == model
+    model.base_share = None
+    assert model.base_alpha is None and "base_share" not in model.to_json()
+    with pytest.raises(ValueError, match="^reservoirs: "):
+        model.reservoirs = 6
+
+
+def test_run_takes_the_slow_path_and_evaporation_as_simulate_does(record):
+    rain, pet, runoff = record["rain"], record["pet"], record["runoff"]
+    forcing = tolvane.Forcing(rain, pet, runoff=runoff)
+    model = tolvane.Model(150, 0, 2, 2, 0.3, base_share=0.4, base_alpha=0.02,
+                          pet_mean=forcing.pet_mean)
+    sim = model.simulate(rain, pet, runoff=runoff)
+    assert np.array_equal(sim["runoff"], sim["quick"] + sim["slow"])
+    assert np.array_equal(tolvane.run([150, 0, 2, 2, 0.3, 0.4, 0.02], forcing), sim["runoff"])
+    assert not np.array_equal(tolvane.run([150, 0, 2, 2, 0.3], forcing), sim["runoff"])
+
+
+def test_a_progress_that_raises_stops_the_search(record):
+    seen = []
+
+    def stop(done, planned, best):
+        seen.append((done, planned))
+        raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        tolvane.calibrate(record["rain"], record["runoff"], progress=stop)
+    assert len(seen) == 1 and 0 < seen[0][0] <= seen[0][1]
+
+
+@pytest.mark.parametrize("given, argument", [
+    (dict(time_column=1), "time_column"),
+    (dict(time_unit="week"), "time_unit"),
+    (dict(start="1980-02-30"), "start"),
+    (dict(rows=0), "rows"),
+])
+def test_table_options_are_checked_as_the_command_line_checks_them(given, argument):
+    with pytest.raises(ValueError, match="^" + argument + ": "):
+        tolvane.read_table(mopex("mopex_25"), **{**TABLE, **given})
