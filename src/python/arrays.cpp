@@ -9,6 +9,17 @@ void Refuse(const std::string& argument, const std::string& why) {
   throw py::value_error(argument + ": " + why);
 }
 
+void RefuseRecord(const std::string& why) {
+  const auto has = [&](const char* words) { return why.find(words) != std::string::npos; };
+  const char* argument = has("warm-up")             ? "warm_up"
+                         : has("runoff values")     ? "runoff"
+                         : has("time")              ? "time"
+                         : has("Maximum Storage")   ? "max_storage"
+                         : has("evaporation")       ? "pet"
+                                                    : "rain";
+  Refuse(argument, why);
+}
+
 TArray SeriesArg(const py::handle& value, const char* name) {
   if (value.is_none()) Refuse(name, "is None; a sequence of numbers is needed");
   if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value))

@@ -18,6 +18,11 @@ using TArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 // A ValueError "argument: why".
 [[noreturn]] void Refuse(const std::string& argument, const std::string& why);
 
+// A record the runs cannot take, refused by the argument the reason names:
+// the warm-up, the runoff's or the time's variation, the time sequence, the
+// rain (a record too short) or the model's storage.
+[[noreturn]] void RefuseRecord(const std::string& why);
+
 // value as a one-dimensional float64 array (the same object when it is
 // one); refused when it is no sequence of numbers.
 TArray SeriesArg(const py::handle& value, const char* name);

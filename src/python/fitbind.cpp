@@ -75,7 +75,7 @@ namespace {
 void CheckCalibrationRecord(const TFitRecord& r, const TCalibrationBounds& bounds, int warmUp) {
   const TRun check = DetermineRun(r.View(), {bounds.MaxStoHigh, bounds.MaxStoHigh, 0});
   if (!check.Ok() && check.Stop != TRunStop::NoFiniteFit && check.Stop != TRunStop::NoStorage)
-    throw py::value_error(DeterminationStopText(check.Stop));
+    RefuseRecord(DeterminationStopText(check.Stop));
   if (const std::string why = CheckWarmUp(warmUp, static_cast<int>(r.Times.size())); !why.empty())
     Refuse("warm_up", why);
 }
@@ -130,7 +130,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
     });
   }
   if (!best.Valid)
-    throw py::value_error("No parameters within the bounds give a fit: every sum of squares overflows");
+    Refuse("max_storage", "No parameters within the bounds give a fit: every sum of squares overflows");
   return py::make_tuple(ModelOf(best, objective, warmUp, r), CriteriaDict(best.Fit));
 }
 

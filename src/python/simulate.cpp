@@ -62,7 +62,7 @@ std::span<const double> PetOf(const TSimRecord& r) {
 py::dict WithRunoff(const TModelFile& m, const TSimRecord& r, int warmUp) {
   TValidation v = Validate(FittedOf(m), {r.Times, SpanOf(r.Rain), SpanOf(r.Runoff), PetOf(r)},
                            warmUp);
-  if (!v.Ok()) throw py::value_error(v.Error);
+  if (!v.Ok()) RefuseRecord(v.Error);
   py::dict d;
   d["time"] = ToArray(r.Times);
   d["runoff"] = ToArray(std::move(v.Calculated));

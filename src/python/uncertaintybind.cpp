@@ -94,7 +94,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
   if (const std::string why = CheckValidationRecord({r.Times, SpanOf(r.Rain), SpanOf(r.Runoff)},
                                                     settings.WarmUp);
       !why.empty())
-    throw py::value_error(why);
+    RefuseRecord(why);
   settings.Pet = r.PetSpan();
   if (r.HasPet) settings.PetMean = PetMeanOf(r.PetSpan());
 
@@ -112,7 +112,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
     b = SelectConfirmed(r.View(), samples, rule, settings, &pool, error);
     if (b) bands = ComputeBands(r.View(), samples, *b, settings, &pool);
   }
-  if (!b) throw py::value_error(error);
+  if (!b) Refuse(threshold ? "threshold" : "best_share", error);
   std::size_t best = b->Members.front();
   for (std::size_t i : b->Members)
     if (samples[i].Objective > samples[best].Objective) best = i;

@@ -142,6 +142,8 @@ def test_criteria_leave_out_missing_values(record):
     (lambda m, r: tolvane.calibrate(r, r, objective="rmse"), "objective"),
     (lambda m, r: tolvane.calibrate(r, -r), "runoff"),
     (lambda m, r: tolvane.criteria(r, r[:-2]), "measured"),
+    (lambda m, r: m.simulate(r, runoff=np.ones(len(r))), "runoff"),
+    (lambda m, r: tolvane.calibrate(r, r + 1, warm_up=39), "warm_up"),
     (lambda m, r: tolvane.Model.from_json("{}"), "text"),
     (lambda m, r: tolvane.uncertainty(r, r + 1, method="bayes"), "method"),
     (lambda m, r: tolvane.read_table("x.csv", runoff_column=6), "rain_column"),
