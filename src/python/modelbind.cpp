@@ -202,6 +202,9 @@ Model(max_storage, initial_storage, max_escape, reservoirs, alpha,
           throw py::value_error("path: The file \"" + path + "\" could not be written: " + error);
       },
       py::arg("path"), "Writes the model file (replaced whole or not at all).");
+  // Through the model file's text: copies, and pools of processes that
+  // send models to their workers.
+  c.def(py::pickle([](const TModelFile& m) { return FormatModelFile(m); }, &FromJson));
   c.def("__repr__", &Repr);
   c.def("__eq__", [](const TModelFile& a, const TModelFile& b) {
     return FormatModelFile(a) == FormatModelFile(b);

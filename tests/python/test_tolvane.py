@@ -3,6 +3,7 @@ on real records, bad arrays refused without harm, runs from threads."""
 import csv
 import json
 import os
+import pickle
 import subprocess
 import threading
 
@@ -181,7 +182,7 @@ def test_model_attributes_are_the_model_files_keys():
                                  "alpha", "base_share", "base_alpha", "pet_mean")} == \
         {"max_storage": 80, "initial_storage": 0, "max_escape": 1.5, "reservoirs": 3,
          "alpha": 0.2, "base_share": 0.3, "base_alpha": 0.01, "pet_mean": 2.5}
-    assert tolvane.Model.from_json(model.to_json()) == model
+    assert tolvane.Model.from_json(model.to_json()) == model == pickle.loads(pickle.dumps(model))
     model.base_share = None
     assert model.base_alpha is None and "base_share" not in model.to_json()
     with pytest.raises(ValueError, match="^reservoirs: "):
