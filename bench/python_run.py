@@ -73,6 +73,10 @@ def main():
         print("  %-36s %7.2f us  (overhead %+.1f %% of the C++ run)"
               % (name, spent, 100 * (spent - reference) / reference))
     print("  C++ with PET                         %7.2f us" % cpp[1])
+    tiny = tolvane.Forcing(rain[:2], runoff=runoff[:2])
+    call = per_call(lambda: tolvane.run(PARAMS, tiny), calls=20000)
+    print("  the call alone (a run of 2 days)     %7.2f us  (%.1f %% of the C++ run of %d days)"
+          % (call, 100 * call / cpp[0], DAYS))
 
     rng = np.random.default_rng(1)
     sets = [[rng.uniform(10, 500), rng.uniform(1, 100), rng.uniform(0, 5), int(rng.integers(1, 6)),

@@ -65,22 +65,41 @@ TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::ha
   return f;
 }
 
+// The numbers of params: a list or tuple read item by item (quicker than
+// making an array of it, which a run of a few microseconds would feel),
+// anything else as an array.
+std::vector<double> NumbersOf(const py::handle& params) {
+  if (PyList_Check(params.ptr()) || PyTuple_Check(params.ptr())) {
+    const auto items = py::reinterpret_borrow<py::sequence>(params);
+    std::vector<double> p(items.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      p[i] = PyFloat_AsDouble(items[i].ptr());
+      if (p[i] == -1 && PyErr_Occurred()) {
+        PyErr_Clear();
+        Refuse("params", "value " + std::to_string(i + 1) + " is not a number");
+      }
+    }
+    return p;
+  }
+  const TArray array = SeriesArg(params, "params");
+  return {array.data(), array.data() + array.shape(0)};
+}
+
 // The model of params: a Model as it is, or max_storage, initial_storage,
 // max_escape, reservoirs, alpha[, base_share, base_alpha]; a sequence takes
 // the evaporation of the forcing scaled by its mean, as a calibration does.
-TModelFile ParamsOf(const py::handle& params, const TForcing& f) {
-  if (py::isinstance<TModelFile>(params)) return params.cast<const TModelFile&>();
-  const TArray array = SeriesArg(params, "params");
-  const std::span<const double> p = SpanOf(array);
+TFittedModel ParamsOf(const py::handle& params, const TForcing& f) {
+  if (py::isinstance<TModelFile>(params)) return FittedOf(params.cast<const TModelFile&>());
+  const std::vector<double> p = NumbersOf(params);
   if (p.size() != 5 && p.size() != 7)
     Refuse("params", "has " + std::to_string(p.size()) +
                          " values; it takes max_storage, initial_storage, max_escape, "
                          "reservoirs, alpha and, for the slow path, base_share, base_alpha");
-  TModelFile m;
+  TFittedModel m;
   m.Store = {p[0], p[1], p[2]};
   if (!(p[3] >= 1 && p[3] <= 5 && p[3] == std::floor(p[3])))
     Refuse("params", "the number of reservoirs (the fourth value) must be 1, 2, 3, 4 or 5");
-  m.Reservoirs = static_cast<int>(p[3]);
+  m.NrOfRes = static_cast<int>(p[3]);
   m.Alpha = p[4];
   if (p.size() == 7) m.Extensions.SlowPath = true, m.Extensions.BaseShare = p[5],
                      m.Extensions.BaseAlpha = p[6];
@@ -88,32 +107,38 @@ TModelFile ParamsOf(const py::handle& params, const TForcing& f) {
   return m;
 }
 
+// out, when given, as a float64 array of the forcing's length to fill.
+py::array_t<double> Target(const py::handle& out, std::size_t n) {
+  if (out.is_none()) return py::array_t<double>(static_cast<py::ssize_t>(n));
+  auto target = py::reinterpret_borrow<py::array>(out);
+  if (!py::isinstance<py::array_t<double>>(out) || target.ndim() != 1 ||
+      static_cast<std::size_t>(target.shape(0)) != n || !target.writeable() ||
+      !(target.flags() & py::array::c_style))
+    Refuse("out", "must be a writable contiguous float64 array of " + std::to_string(n) +
+                      " values");
+  return py::reinterpret_borrow<py::array_t<double>>(out);
+}
+
 py::array_t<double> Run(const py::handle& params, const TForcing& f, const py::handle& out) {
-  const TModelFile m = ParamsOf(params, f);
+  const TFittedModel m = ParamsOf(params, f);
   CheckModel(m);
   if (m.Extensions.Evaporation && !f.HasPet)
     Refuse("forcing", "the model's escape follows the potential evaporation: the forcing has none");
+  py::array_t<double> target = Target(out, f.N);
   TStoreParameters store = m.Store;
   if (store.IniSto == 0) store.IniSto = 0.1 * store.MaxSto;
   const std::span<const double> pet = f.HasPet ? SpanOf(f.Pet) : std::span<const double>();
-  std::vector<double> calculated;
+  // One series a thread, kept: no allocation a run.
+  thread_local std::vector<double> calculated;
   bool ran = false;
   {
     py::gil_scoped_release free;
-    ran = GivenRun(f.Times, SpanOf(f.Rain), f.Measured, store, m.Reservoirs, m.Alpha,
+    ran = GivenRun(f.Times, SpanOf(f.Rain), f.Measured, store, m.NrOfRes, m.Alpha,
                    m.Extensions, pet, calculated);
   }
   if (!ran) throw py::value_error("params: the run stopped (The Maximum Storage must be > 0)");
-  if (out.is_none()) return ToArray(std::move(calculated));
-  auto target = py::reinterpret_borrow<py::array>(out);
-  if (!py::isinstance<py::array_t<double>>(out) || target.ndim() != 1 ||
-      static_cast<std::size_t>(target.shape(0)) != f.N || !target.writeable() ||
-      !(target.flags() & py::array::c_style))
-    Refuse("out", "must be a writable contiguous float64 array of " + std::to_string(f.N) +
-                      " values");
-  auto typed = py::reinterpret_borrow<py::array_t<double>>(out);
-  std::copy(calculated.begin(), calculated.end(), typed.mutable_data());
-  return typed;
+  std::copy(calculated.begin(), calculated.end(), target.mutable_data());
+  return target;
 }
 
 }  // namespace

@@ -51,10 +51,6 @@ const TExtensionKey ExtensionKeys[] = {
      "escape does not follow evaporation."},
 };
 
-void Check(bool good, const char* key, const std::string& why) {
-  if (!good) Refuse(key, why);
-}
-
 TModelFile Construct(double maxSto, double iniSto, double maxEsc, int reservoirs, double alpha,
                      std::optional<double> baseShare, std::optional<double> baseAlpha,
                      std::optional<double> petMean) {
@@ -132,29 +128,32 @@ void BindAttributes(py::class_<TModelFile>& c) {
 
 }  // namespace
 
-void CheckModel(const TModelFile& m) {
+void CheckModel(const TFittedModel& m) {
+  // The messages are made only for a fault: a run from tolvane.run is a few
+  // microseconds.
   const TStoreParameters& s = m.Store;
-  Check(m.Reservoirs >= 1 && m.Reservoirs <= 5, "reservoirs",
-        "The number of reservoirs is " + std::to_string(m.Reservoirs) + "; it must be 1 to 5");
-  Check(m.Alpha > 0 && std::isfinite(m.Alpha), "alpha",
-        "The reaction factor alpha is " + Text(m.Alpha) + "; it must be a number above 0");
-  Check(s.MaxSto > 0, "max_storage", "The Maximum Storage must be > 0");
-  Check(std::isfinite(s.MaxSto), "max_storage",
-        "The maximum storage is " + Text(s.MaxSto) + "; it must be a number");
-  Check(s.IniSto >= 0 && std::isfinite(s.IniSto), "initial_storage",
-        "The initial storage is " + Text(s.IniSto) + "; it must be a number 0 or more");
-  Check(s.MaxEsc >= 0 && std::isfinite(s.MaxEsc), "max_escape",
-        "The escape rate is " + Text(s.MaxEsc) + "; it must be a number 0 or more");
+  if (!(m.NrOfRes >= 1 && m.NrOfRes <= 5))
+    Refuse("reservoirs", "The number of reservoirs is " + std::to_string(m.NrOfRes) +
+                             "; it must be 1 to 5");
+  if (!(m.Alpha > 0 && std::isfinite(m.Alpha)))
+    Refuse("alpha", "The reaction factor alpha is " + Text(m.Alpha) + "; it must be a number above 0");
+  if (!(s.MaxSto > 0)) Refuse("max_storage", "The Maximum Storage must be > 0");
+  if (!std::isfinite(s.MaxSto))
+    Refuse("max_storage", "The maximum storage is " + Text(s.MaxSto) + "; it must be a number");
+  if (!(s.IniSto >= 0 && std::isfinite(s.IniSto)))
+    Refuse("initial_storage", "The initial storage is " + Text(s.IniSto) +
+                                  "; it must be a number 0 or more");
+  if (!(s.MaxEsc >= 0 && std::isfinite(s.MaxEsc)))
+    Refuse("max_escape", "The escape rate is " + Text(s.MaxEsc) + "; it must be a number 0 or more");
   const TExtensions& e = m.Extensions;
-  if (e.SlowPath) {
-    Check(e.BaseShare >= 0 && e.BaseShare <= 1, "base_share",
-          "The share of the slow path is " + Text(e.BaseShare) + "; it must be 0 to 1");
-    Check(e.BaseAlpha > 0 && std::isfinite(e.BaseAlpha), "base_alpha",
-          "The slow reaction factor is " + Text(e.BaseAlpha) + "; it must be a number above 0");
-  }
-  if (e.Evaporation)
-    Check(e.PetMean > 0 && std::isfinite(e.PetMean), "pet_mean",
-          "The mean potential evaporation is " + Text(e.PetMean) + "; it must be a number above 0");
+  if (e.SlowPath && !(e.BaseShare >= 0 && e.BaseShare <= 1))
+    Refuse("base_share", "The share of the slow path is " + Text(e.BaseShare) + "; it must be 0 to 1");
+  if (e.SlowPath && !(e.BaseAlpha > 0 && std::isfinite(e.BaseAlpha)))
+    Refuse("base_alpha", "The slow reaction factor is " + Text(e.BaseAlpha) +
+                             "; it must be a number above 0");
+  if (e.Evaporation && !(e.PetMean > 0 && std::isfinite(e.PetMean)))
+    Refuse("pet_mean", "The mean potential evaporation is " + Text(e.PetMean) +
+                           "; it must be a number above 0");
 }
 
 TFittedModel FittedOf(const TModelFile& m) {

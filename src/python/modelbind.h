@@ -17,7 +17,7 @@ void BindModel(py::module_& m);
 // number of reservoirs outside 1..5, an alpha or a maximum storage not
 // above 0, an initial storage or escape rate below 0 or no number, an
 // extension out of its range.
-void CheckModel(const TModelFile& model);
+void CheckModel(const TFittedModel& model);
 
 TFittedModel FittedOf(const TModelFile& model);
 

@@ -126,7 +126,7 @@ py::dict Simulate(const TModelFile& m, const py::handle& rain, const py::handle&
                   const py::handle& temperature, const py::handle& state, const py::handle& runoff,
                   std::optional<double> initialRunoff, const py::handle& time, int warmUp) {
   RefuseAbsent(temperature, state);
-  CheckModel(m);
+  CheckModel(FittedOf(m));
   const TSimRecord r = TakeRecord(m, rain, pet, runoff, time);
   if (r.HasRunoff && initialRunoff)
     Refuse("initial_runoff", "goes without runoff: the first measured runoff starts the cascade");
