@@ -24,9 +24,14 @@ endif()
 set(TOLVANE_PYTHON_BUILT ON)
 message(STATUS "Python module: for ${Python_EXECUTABLE} ${Python_VERSION}")
 
-# The layers linked into a shared object are compiled position-independent.
+# The layers linked into a shared object are compiled position-independent;
+# without interposition of their functions, so that the compiler still
+# inlines within them as it does for the programs.
 set_target_properties(tolvane_base tolvane_files tolvane_model PROPERTIES
   POSITION_INDEPENDENT_CODE ON)
+foreach(layer tolvane_base tolvane_files tolvane_model)
+  target_compile_options(${layer} PRIVATE -fno-semantic-interposition)
+endforeach()
 
 set(root ${CMAKE_BINARY_DIR}/layers/python)
 file(MAKE_DIRECTORY ${root})
@@ -39,6 +44,7 @@ pybind11_add_module(tolvane_python MODULE NO_EXTRAS
   src/python/forcing.cpp
   src/python/modelbind.cpp
   src/python/module.cpp
+  src/python/runcore.cpp
   src/python/simulate.cpp
   src/python/tablebind.cpp
   src/python/uncertaintybind.cpp)

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "model/engine.h"
-#include "model/quickrun.h"
 #include "model/routing.h"
 #include "python/arrays.h"
 #include "python/modelbind.h"
+#include "python/runcore.h"
 #include "python/simulate.h"
 
 namespace {
@@ -125,19 +125,16 @@ py::array_t<double> Run(const py::handle& params, const TForcing& f, const py::h
   if (m.Extensions.Evaporation && !f.HasPet)
     Refuse("forcing", "the model's escape follows the potential evaporation: the forcing has none");
   py::array_t<double> target = Target(out, f.N);
-  TStoreParameters store = m.Store;
-  if (store.IniSto == 0) store.IniSto = 0.1 * store.MaxSto;
   const std::span<const double> pet = f.HasPet ? SpanOf(f.Pet) : std::span<const double>();
-  // One series a thread, kept: no allocation a run.
-  thread_local std::vector<double> calculated;
+  // Straight into the result; the scratch series kept, one set a thread.
+  thread_local TRunScratch scratch;
+  const std::span<double> into(target.mutable_data(), f.N);
   bool ran = false;
   {
     py::gil_scoped_release free;
-    ran = GivenRun(f.Times, SpanOf(f.Rain), f.Measured, store, m.NrOfRes, m.Alpha,
-                   m.Extensions, pet, calculated);
+    ran = RunInto(m, f.Times, SpanOf(f.Rain), f.Measured, pet, true, into, scratch);
   }
   if (!ran) throw py::value_error("params: the run stopped (The Maximum Storage must be > 0)");
-  std::copy(calculated.begin(), calculated.end(), target.mutable_data());
   return target;
 }
 

@@ -9,6 +9,7 @@
 #include "model/validation.h"
 #include "python/arrays.h"
 #include "python/modelbind.h"
+#include "python/runcore.h"
 
 namespace {
 
@@ -78,46 +79,26 @@ py::dict WithRunoff(const TModelFile& m, const TSimRecord& r, int warmUp) {
 }
 
 // Without it: the same run from a given first runoff (taken, as every
-// measured runoff is, as MinRunoff at least): the recharge, the slow path's
-// share, the cascade from the first runoff.
+// measured runoff is, as MinRunoff at least).
 py::dict FromFirstRunoff(const TModelFile& m, const TSimRecord& r, double firstRunoff) {
   const std::size_t n = r.N;
-  TStoreParameters store = m.Store;
-  if (store.IniSto == 0) store.IniSto = 0.1 * store.MaxSto;
-  const TExtensions& e = m.Extensions;
-  std::vector<double> recharge(n, 0);
-  const TPreReservoirOutcome route =
-      RoutePreReservoir(r.Times, SpanOf(r.Rain), store, TRouteVariant::Analysis, recharge,
-                        e.Evaporation ? PetOf(r) : std::span<const double>(), e.PetMean);
-  if (route.Stop == TRouteStop::NoStorage) Refuse("max_storage", "The Maximum Storage must be > 0");
-  const double delta = route.HasStep ? route.LastStep : 0;
   const std::vector<double> measured(n, std::max(firstRunoff, MinRunoff));
-  std::vector<double> slow, quickRecharge, target;
-  if (e.SlowPath) {
-    slow.assign(n, 0), quickRecharge.assign(n, 0), target.assign(n, 0);
-    RouteSlowPath(e.BaseShare, e.BaseAlpha, delta, measured, recharge, slow, quickRecharge, target);
-  }
-  const std::vector<double>& feed = e.SlowPath ? quickRecharge : recharge;
-  const double first = n == 0 ? 0 : e.SlowPath ? target[0] : measured[0];
-  std::vector<std::vector<double>> upper(static_cast<std::size_t>(m.Reservoirs - 1),
-                                         std::vector<double>(n));
-  std::vector<double> calculated(n, 0);
-  std::vector<double*> rows;
-  for (auto& row : upper) rows.push_back(row.data());
-  rows.push_back(calculated.data());
-  RouteCascadeRows(m.Alpha, delta, first, feed, rows);
+  std::vector<double> cascade(n);
+  TRunScratch s;
+  if (!RunInto(FittedOf(m), r.Times, SpanOf(r.Rain), measured, PetOf(r), false, cascade, s))
+    Refuse("max_storage", "The Maximum Storage must be > 0");
   py::dict d;
   d["time"] = ToArray(r.Times);
-  if (e.SlowPath) {
+  if (m.Extensions.SlowPath) {
     std::vector<double> total(n);
-    for (std::size_t t = 0; t < n; ++t) total[t] = calculated[t] + slow[t];
+    for (std::size_t t = 0; t < n; ++t) total[t] = cascade[t] + s.Slow[t];
     d["runoff"] = ToArray(std::move(total));
-    d["recharge"] = ToArray(std::move(recharge));
-    d["quick"] = ToArray(std::move(calculated));
-    d["slow"] = ToArray(std::move(slow));
+    d["recharge"] = ToArray(std::move(s.Recharge));
+    d["quick"] = ToArray(std::move(cascade));
+    d["slow"] = ToArray(std::move(s.Slow));
   } else {
-    d["runoff"] = ToArray(std::move(calculated));
-    d["recharge"] = ToArray(std::move(recharge));
+    d["runoff"] = ToArray(std::move(cascade));
+    d["recharge"] = ToArray(std::move(s.Recharge));
   }
   return d;
 }
