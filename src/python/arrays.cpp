@@ -70,6 +70,21 @@ std::vector<double> TimesByPoint(std::size_t n) {
   return times;
 }
 
+TArray SeriesArg(const py::handle& value, const char* name, std::size_t n, TValues rule) {
+  TArray array = SeriesArg(value, name);
+  CheckLength(SpanOf(array), n, name);
+  CheckValues(SpanOf(array), rule, name);
+  return array;
+}
+
+std::vector<double> TimesArg(const py::handle& time, std::size_t n) {
+  if (time.is_none()) return TimesByPoint(n);
+  const TArray t = SeriesArg(time, "time", n, TValues::Finite);
+  std::vector<double> times(t.data(), t.data() + n);
+  CheckTimes(times);
+  return times;
+}
+
 py::array_t<double> ToArray(std::vector<double>&& values) {
   auto* held = new std::vector<double>(std::move(values));
   py::capsule owner(held, [](void* p) { delete static_cast<std::vector<double>*>(p); });

@@ -43,6 +43,11 @@ void CheckTimes(std::span<const double> times);
 // The times 1, 2, ..., n of a record given without them.
 std::vector<double> TimesByPoint(std::size_t n);
 
+// A series of n values of the rule's kind.
+TArray SeriesArg(const py::handle& value, const char* name, std::size_t n, TValues rule);
+// The times of n points: given (checked), or 1, 2, ..., n when None.
+std::vector<double> TimesArg(const py::handle& time, std::size_t n);
+
 // A numpy array that owns the values (moved in, no copy).
 py::array_t<double> ToArray(std::vector<double>&& values);
 py::array_t<double> ToArray(std::span<const double> values);

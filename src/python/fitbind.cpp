@@ -18,22 +18,11 @@ TFitRecord TakeFitRecord(const py::handle& rain, const py::handle& runoff, const
   r.Rain = SeriesArg(rain, "rain");
   const std::size_t n = SpanOf(r.Rain).size();
   CheckValues(SpanOf(r.Rain), TValues::NonNegative, "rain");
-  r.Runoff = SeriesArg(runoff, "runoff");
-  CheckLength(SpanOf(r.Runoff), n, "runoff");
-  CheckValues(SpanOf(r.Runoff), TValues::NonNegative, "runoff");
-  if (time.is_none()) {
-    r.Times = TimesByPoint(n);
-  } else {
-    const TArray t = SeriesArg(time, "time");
-    CheckLength(SpanOf(t), n, "time");
-    r.Times.assign(t.data(), t.data() + n);
-    CheckTimes(r.Times);
-  }
+  r.Runoff = SeriesArg(runoff, "runoff", n, TValues::NonNegative);
+  r.Times = TimesArg(time, n);
   r.HasPet = !pet.is_none();
   if (r.HasPet) {
-    r.Pet = SeriesArg(pet, "pet");
-    CheckLength(SpanOf(r.Pet), n, "pet");
-    CheckValues(SpanOf(r.Pet), TValues::NonNegative, "pet");
+    r.Pet = SeriesArg(pet, "pet", n, TValues::NonNegative);
     if (!(PetMeanOf(SpanOf(r.Pet)) > 0))
       Refuse("pet", "the potential evaporation is 0 throughout: the escape cannot follow it "
                     "(leave out pet)");

@@ -34,27 +34,16 @@ TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::ha
   f.Rain = SeriesArg(rain, "rain");
   CheckValues(SpanOf(f.Rain), TValues::NonNegative, "rain");
   f.N = SpanOf(f.Rain).size();
-  if (time.is_none()) {
-    f.Times = TimesByPoint(f.N);
-  } else {
-    const TArray t = SeriesArg(time, "time");
-    CheckLength(SpanOf(t), f.N, "time");
-    f.Times.assign(t.data(), t.data() + f.N);
-    CheckTimes(f.Times);
-  }
+  f.Times = TimesArg(time, f.N);
   f.HasPet = !pet.is_none();
   if (f.HasPet) {
-    f.Pet = SeriesArg(pet, "pet");
-    CheckLength(SpanOf(f.Pet), f.N, "pet");
-    CheckValues(SpanOf(f.Pet), TValues::NonNegative, "pet");
+    f.Pet = SeriesArg(pet, "pet", f.N, TValues::NonNegative);
     f.PetMean = PetMeanOf(SpanOf(f.Pet));
     if (!(f.PetMean > 0)) Refuse("pet", "is 0 throughout: the escape cannot follow it");
   }
   if (!runoff.is_none()) {
     if (initialRunoff) Refuse("initial_runoff", "goes without runoff");
-    const TArray q = SeriesArg(runoff, "runoff");
-    CheckLength(SpanOf(q), f.N, "runoff");
-    CheckValues(SpanOf(q), TValues::NonNegative, "runoff");
+    const TArray q = SeriesArg(runoff, "runoff", f.N, TValues::NonNegative);
     f.Measured = MeasuredAsTaken({f.Times, SpanOf(q), SpanOf(q)});
   } else {
     const double first = initialRunoff.value_or(0);

@@ -28,30 +28,15 @@ TSimRecord TakeRecord(const TModelFile& m, const py::handle& rain, const py::han
   r.Rain = SeriesArg(rain, "rain");
   CheckValues(SpanOf(r.Rain), TValues::NonNegative, "rain");
   r.N = SpanOf(r.Rain).size();
-  if (time.is_none()) {
-    r.Times = TimesByPoint(r.N);
-  } else {
-    const TArray t = SeriesArg(time, "time");
-    CheckLength(SpanOf(t), r.N, "time");
-    r.Times.assign(t.data(), t.data() + r.N);
-    CheckTimes(r.Times);
-  }
+  r.Times = TimesArg(time, r.N);
   r.HasPet = !pet.is_none();
   if (m.Extensions.Evaporation && !r.HasPet)
     Refuse("pet", "the model's escape follows the potential evaporation (pet_mean): give pet");
   if (!m.Extensions.Evaporation && r.HasPet)
     Refuse("pet", "the model takes no potential evaporation (its pet_mean is None)");
-  if (r.HasPet) {
-    r.Pet = SeriesArg(pet, "pet");
-    CheckLength(SpanOf(r.Pet), r.N, "pet");
-    CheckValues(SpanOf(r.Pet), TValues::NonNegative, "pet");
-  }
+  if (r.HasPet) r.Pet = SeriesArg(pet, "pet", r.N, TValues::NonNegative);
   r.HasRunoff = !runoff.is_none();
-  if (r.HasRunoff) {
-    r.Runoff = SeriesArg(runoff, "runoff");
-    CheckLength(SpanOf(r.Runoff), r.N, "runoff");
-    CheckValues(SpanOf(r.Runoff), TValues::NonNegative, "runoff");
-  }
+  if (r.HasRunoff) r.Runoff = SeriesArg(runoff, "runoff", r.N, TValues::NonNegative);
   return r;
 }
 
