@@ -132,7 +132,13 @@ std::vector<TCommand> MakeCommands() {
                           "slow path its quick and slow flow apart"},
                          rain, runoff})},
       {"uncertainty", UncertaintyCommand, "DATA",
-       "uncertainty: how sure the fit is (GLUE): the maximum storage (log-uniform), initial\n"
+       "uncertainty: how sure the fit is. --method bayes (the default): the store, reservoirs,\n"
+       "alpha and an error model of Box-Cox transformed flows with first-order autoregressive\n"
+       "residuals sampled from their posterior by DREAM(ZS); writes PREFIX_samples.csv (the\n"
+       "posterior draws), PREFIX_bands.csv (the predictive 5, 25, 50, 75 and 95 %, the\n"
+       "parameters' own 5 and 95 %, each point's PIT and CRPS) and PREFIX_summary.csv (the\n"
+       "share inside the 90 and 50 % bands, their width, CRPS and PIT reliability, of all\n"
+       "flows and of the top tenth). --method glue: the maximum storage (log-uniform), initial\n"
        "storage and escape rate sampled over the range by Latin hypercube, each sample fitted\n"
        "with its reservoirs and alpha; the samples whose objective reaches a threshold are\n"
        "behavioural, weighted by how far above it they are; writes PREFIX_samples.csv and\n"
@@ -142,7 +148,11 @@ std::vector<TCommand> MakeCommands() {
        WithTableOptions(
            {{"-o", "PREFIX", "the start of the names of the tables written", true},
             rain, runoff,
-            {"--samples", "N", "how many samples (10000 by default)"},
+            {"--method", "bayes|glue", "bayes (by default) or glue"},
+            {"--samples", "N",
+             "glue: how many samples (10000 by default); bayes: the most model runs (20000 by\n"
+             "default; fewer once R-hat of every parameter is below 1.2)"},
+            {"--lambda", "X", "bayes: the Box-Cox exponent of the flows (0.2 by default, 0 the log)"},
             {"--objective", ObjectiveValue(), "what judges a sample (nse by default)"},
             {"--threshold", "X", "behavioural: an objective of X or more"},
             {"--best-share", "P",

@@ -102,7 +102,7 @@ private slots:
     QProcess batch;
     batch.start(TOLVANE_BATCH, {"uncertainty", Example("calibrate_daily.inp"), "-o",
                                 QString::fromStdString(dir.File("u")), "--samples", "150", "--seed",
-                                "7", "--best-share", "0.1", "--objective", objective});
+                                "7", "--best-share", "0.1", "--objective", objective, "--method", "glue"});
     QVERIFY(batch.waitForFinished(120000));
     QCOMPARE(batch.exitCode(), 0);
     const QStringList rows =
