@@ -181,9 +181,9 @@ int ReportBayes(const TBayesRun& run) {
     TBayesSettings other = settings;
     other.Pet = run.Next->Pets;
     next = PredictiveBands(run.Next->View(), posterior, other, &pool);
-    judged.push_back({"validation", JudgePredictive(run.Next->Runoffs, next.Q05, next.Q25, next.Q75, next.Q95, next.Pit, next.Crps, 0)});
+    judged.push_back({"validation", JudgePredictive(run.Next->Runoffs, next.Q05, next.Q25, next.Q75, next.Q95, next.Pit, next.Crps, settings.WarmUp)});
     files.emplace_back(run.Prefix + "_validation_bands.csv", BandsText(*run.Next, next));
-    pictures.push_back({"validation", run.Next->First() + " to " + run.Next->Last(), run.Next->Times, run.Next->Runoffs, run.Next->Dates, &next, 0});
+    pictures.push_back({"validation", run.Next->First() + " to " + run.Next->Last(), run.Next->Times, run.Next->Runoffs, run.Next->Dates, &next, settings.WarmUp});
   }
   files.emplace_back(run.Prefix + "_summary.csv", SummaryText(judged));
   if (!WriteSet(files)) return ExitFailed;
@@ -250,7 +250,7 @@ int ReadRecords(const TArgs& args, TValidationData& data, std::optional<TValidat
   if (const int status = ReadValidationData(args, args.Options.at("--validate"), *next, period, "uncertainty");
       status != ExitOk)
     return status;
-  if (const std::string why = CheckValidationRecord({next->Times, next->Rains, next->Runoffs}, 0); !why.empty()) {
+  if (const std::string why = CheckValidationRecord({next->Times, next->Rains, next->Runoffs}, warmUp); !why.empty()) {
     std::cerr << next->Path << ": " << why << "\n";
     return ExitFailed;
   }
