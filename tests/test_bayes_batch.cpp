@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/numformat.h"
+#include "batch/regional.h"
 #include "files/tabledates.h"
 #include "model/engine.h"
 #include "support/batch_run.h"
@@ -87,5 +88,37 @@ INSTANTIATE_TEST_SUITE_P(
         TBatchRefusal{"TooFewRuns", " --samples 50", 2, "--samples must be 200 to"},
         TBatchRefusal{"WarmUpTooLong", " --warm-up 199", 1, "warm-up"}),
     CaseName);
+
+// A regional study asks for the band per catchment: its figures on the
+// validation in the summary, empty where not asked; a cell that is neither
+// yes nor no refuses that catchment.
+TEST(BayesBatch, RegionalBandPerCatchment) {
+  TScratchDir dir;
+  WriteFileBytes(dir.File("made.csv"), MadeTable(400));
+  std::string manifest = "id,data,date_column,rain_column,runoff_column,calibrate_to,validate_from,"
+                         "validate_to,warm_up,uncertainty\n";
+  for (const char* answer : {"yes", "no", "maybe"})
+    manifest += std::string(answer) + ",made.csv,1,P,Q,1985-08-31,1985-09-01,1986-02-04,20," + answer + "\n";
+  WriteFileBytes(dir.File("m.csv"), manifest);
+  const auto r = Batch(dir, "regional m.csv -o out --jobs 1");
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  const auto lines = SplitLines(ReadFileBytes(dir.File("out/summary.csv")), "\n");
+  ASSERT_GE(lines.size(), 4u) << r.Err;
+  const auto header = SplitCsvLine(lines[0]);
+  auto cell = [&](std::size_t row, const std::string& name) {
+    const auto cells = SplitCsvLine(lines[row]);
+    const auto at = std::find(header.begin(), header.end(), name) - header.begin();
+    return static_cast<std::size_t>(at) < cells.size() ? cells[static_cast<std::size_t>(at)] : "?";
+  };
+  for (const char* name : {"val_inside_90", "val_relative_width", "val_crps", "val_pit_reliability",
+                           "val_top_inside_90"}) {
+    EXPECT_FALSE(cell(1, name).empty()) << name << ": " << lines[1];
+    EXPECT_TRUE(cell(2, name).empty()) << name << ": " << lines[2];
+  }
+  const double inside = std::stod(cell(1, "val_inside_90"));
+  EXPECT_TRUE(inside > 0.5 && inside <= 1) << lines[1];
+  EXPECT_EQ(cell(3, "status"), "refused");
+  EXPECT_EQ(cell(3, "message"), "uncertainty must be yes or no");
+}
 
 }  // namespace

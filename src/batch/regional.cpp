@@ -46,7 +46,7 @@ namespace {
 // The columns that are not table options of import.
 const char* const OwnColumns[] = {"id",          "data",     "calibrate_from", "calibrate_to",
                                   "validate_from", "validate_to", "warm_up", "objective",
-                                  "slow_path",   "max_storage"};
+                                  "slow_path",   "max_storage", "uncertainty"};
 
 std::string ColumnOf(const std::string& option) {
   std::string column = option.substr(2);
@@ -156,6 +156,7 @@ TManifest ReadManifest(const std::string& path) {
       else if (column == "validate_from") c.Validation.From = cell;
       else if (column == "validate_to") c.Validation.To = cell;
       else if (column == "slow_path") c.Args.Options[column] = cell;  // yes or no, checked by the run
+      else if (column == "uncertainty") c.Args.Options[column] = cell;  // the same
       else c.Args.Options[OptionOf(column)] = cell;
     }
     if (const std::string why = IdFault(c.Id); !why.empty()) {
@@ -181,7 +182,8 @@ std::string SummaryHeader() {
                        "base_alpha,reservoirs,alpha";
   for (const char* period : {"cal_", "val_"})
     for (const auto& info : Criteria) header += std::string(",") + period + info.Key;
-  return header + ",cal_points,val_points,seconds";
+  return header + ",cal_points,val_points,val_inside_90,val_relative_width,val_crps,"
+                  "val_pit_reliability,val_top_inside_90,seconds";
 }
 
 std::string FormatSummaryRow(const TSummaryRow& row) {
@@ -203,6 +205,10 @@ std::string FormatSummaryRow(const TSummaryRow& row) {
   for (const auto& info : Criteria) add(row.Validated, row.Validation[info.Id]);
   line += "," + (row.Fitted ? std::to_string(row.CalPoints) : std::string());
   line += "," + (row.Validated ? std::to_string(row.ValPoints) : std::string());
+  const TBandFigures& band = row.Band.All;
+  for (double value : {band.Inside90, band.RelativeWidth, band.Crps, band.Reliability,
+                       row.Band.HighFlows.Inside90})
+    add(row.Banded, value);
   line += "," + FormatFixed(row.Seconds, 0, 2);
   return line;
 }
