@@ -71,9 +71,11 @@ struct TJudged {
 };
 
 std::string SummaryText(const std::vector<TJudged>& judged) {
-  std::string out = "period,flows,points,inside_90,inside_50,relative_width,crps,pit_reliability\r\n";
+  std::string out =
+      "period,flows,points,inside_90,inside_50,relative_width,crps,pit_reliability\r\n";
   for (const TJudged& j : judged)
-    for (const auto& [flows, f] : {std::pair{"all", j.Judgement.All}, std::pair{"top_tenth", j.Judgement.HighFlows}}) {
+    for (const auto& [flows, f] : {std::pair{"all", j.Judgement.All},
+                                   std::pair{"top_tenth", j.Judgement.HighFlows}}) {
       out += std::string(j.Period) + "," + flows + "," + std::to_string(f.Points);
       for (double v : {f.Inside90, f.Inside50, f.RelativeWidth, f.Crps, f.Reliability}) {
         out += ',';
@@ -149,7 +151,8 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
   }
   if (args.Options.count("--seed")) {
     const std::string& text = args.Options.at("--seed");
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), settings.Sampler.Seed);
+    std::uint64_t& seed = settings.Sampler.Seed;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (ec != std::errc() || end != text.data() + text.size()) {
       error = "--seed must be a whole number 0 or more";
       return false;
@@ -158,6 +161,43 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
   settings.SlowPath = args.Has("--slow-path");
   return true;
 }
+
+namespace {
+
+TBandJudgement Judge(const TValidationData& data, const TPredictiveBands& b, int warmUp) {
+  return JudgePredictive(data.Runoffs, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, warmUp);
+}
+
+TPredictivePicture PictureOf(const char* name, const TValidationData& data,
+                             const TPredictiveBands& bands, int warmUp) {
+  return {name, data.First() + " to " + data.Last(), data.Times, data.Runoffs, data.Dates, &bands,
+          warmUp};
+}
+
+void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings) {
+  const TDreamChains& c = posterior.Chains;
+  double worst = 0;
+  for (double r : c.Rhat) worst = std::max(worst, r);
+  std::cout << "posterior: " << c.Evaluations << " model runs, " << c.States.size()
+            << " chains of " << c.Steps << " steps, acceptance "
+            << FormatFixed(100 * c.AcceptanceRate(), 0, 1) << " %, largest R-hat "
+            << FormatFixed(worst, 0, 3)
+            << (c.Converged ? " (all below 1.2)" : " (not all below 1.2: give more --samples)")
+            << "\n";
+  const TPosteriorSample& b = posterior.Best;
+  std::cout << "best: maximum storage " << FullPrecision(b.Store.MaxSto) << " mm, initial storage "
+            << FullPrecision(b.Store.IniSto) << " mm, escape rate "
+            << FullPrecision(b.Store.MaxEsc) << " mm per time unit";
+  if (settings.SlowPath)
+    std::cout << ", slow path share " << FullPrecision(b.BaseShare) << ", alpha "
+              << FullPrecision(b.BaseAlpha);
+  std::cout << ", reservoirs " << b.NrOfRes << ", alpha " << FullPrecision(b.Alpha)
+            << ", sigma " << FullPrecision(b.Error.Sigma) << ", phi "
+            << FullPrecision(b.Error.Phi) << " (lambda " << FullPrecision(settings.Lambda)
+            << ", offset " << FullPrecision(posterior.Transform.Offset) << ")\n";
+}
+
+}  // namespace
 
 int ReportBayes(const TBayesRun& run) {
   TWorkPool pool;
@@ -170,20 +210,21 @@ int ReportBayes(const TBayesRun& run) {
     std::cerr << run.Data.Path << ": " << error << "\n";
     return ExitFailed;
   }
+  const int warmUp = settings.WarmUp;
   const TPredictiveBands bands = PredictiveBands(run.Data.View(), posterior, settings, &pool);
-  std::vector<TJudged> judged{{"calibration", JudgePredictive(run.Data.Runoffs, bands.Q05, bands.Q25, bands.Q75, bands.Q95, bands.Pit, bands.Crps, settings.WarmUp)}};
+  std::vector<TJudged> judged{{"calibration", Judge(run.Data, bands, warmUp)}};
   std::vector<std::pair<std::string, std::string>> files{
       {run.Prefix + "_samples.csv", DrawsText(posterior, settings.SlowPath)},
       {run.Prefix + "_bands.csv", BandsText(run.Data, bands)}};
+  std::vector<TPredictivePicture> pictures{PictureOf("calibration", run.Data, bands, warmUp)};
   TPredictiveBands next;
-  std::vector<TPredictivePicture> pictures{{"calibration", run.Data.First() + " to " + run.Data.Last(), run.Data.Times, run.Data.Runoffs, run.Data.Dates, &bands, settings.WarmUp}};
   if (run.Next) {
     TBayesSettings other = settings;
     other.Pet = run.Next->Pets;
     next = PredictiveBands(run.Next->View(), posterior, other, &pool);
-    judged.push_back({"validation", JudgePredictive(run.Next->Runoffs, next.Q05, next.Q25, next.Q75, next.Q95, next.Pit, next.Crps, settings.WarmUp)});
+    judged.push_back({"validation", Judge(*run.Next, next, warmUp)});
     files.emplace_back(run.Prefix + "_validation_bands.csv", BandsText(*run.Next, next));
-    pictures.push_back({"validation", run.Next->First() + " to " + run.Next->Last(), run.Next->Times, run.Next->Runoffs, run.Next->Dates, &next, settings.WarmUp});
+    pictures.push_back(PictureOf("validation", *run.Next, next, warmUp));
   }
   files.emplace_back(run.Prefix + "_summary.csv", SummaryText(judged));
   if (!WriteSet(files)) return ExitFailed;
@@ -195,28 +236,15 @@ int ReportBayes(const TBayesRun& run) {
       return ExitFailed;
     }
   }
-  const TDreamChains& c = posterior.Chains;
-  double worst = 0;
-  for (double r : c.Rhat) worst = std::max(worst, r);
-  std::cout << "posterior: " << c.Evaluations << " model runs, " << c.States.size() << " chains of "
-            << c.Steps << " steps, acceptance " << FormatFixed(100 * c.AcceptanceRate(), 0, 1)
-            << " %, largest R-hat " << FormatFixed(worst, 0, 3)
-            << (c.Converged ? " (all below 1.2)" : " (not all below 1.2: give more --samples)") << "\n";
-  const TPosteriorSample& b = posterior.Best;
-  std::cout << "best: maximum storage " << FullPrecision(b.Store.MaxSto) << " mm, initial storage "
-            << FullPrecision(b.Store.IniSto) << " mm, escape rate " << FullPrecision(b.Store.MaxEsc)
-            << " mm per time unit";
-  if (settings.SlowPath)
-    std::cout << ", slow path share " << FullPrecision(b.BaseShare) << ", alpha " << FullPrecision(b.BaseAlpha);
-  std::cout << ", reservoirs " << b.NrOfRes << ", alpha " << FullPrecision(b.Alpha) << ", sigma "
-            << FullPrecision(b.Error.Sigma) << ", phi " << FullPrecision(b.Error.Phi) << " (lambda "
-            << FullPrecision(settings.Lambda) << ", offset " << FullPrecision(posterior.Transform.Offset) << ")\n";
+  PrintPosterior(posterior, settings);
   for (const TJudged& j : judged) {
     std::cout << FiguresLine(j.Period, j.Judgement.All) << "\n";
-    std::cout << FiguresLine((std::string(j.Period) + ", top tenth of flows").c_str(), j.Judgement.HighFlows) << "\n";
+    const std::string high = std::string(j.Period) + ", top tenth of flows";
+    std::cout << FiguresLine(high.c_str(), j.Judgement.HighFlows) << "\n";
   }
   for (const auto& f : files) std::cout << f.first << " written\n";
-  if (!run.PlotDir.empty()) std::cout << pictures.size() * 2 << " pictures written in " << run.PlotDir << "\n";
+  if (!run.PlotDir.empty())
+    std::cout << pictures.size() * 2 << " pictures written in " << run.PlotDir << "\n";
   return ExitOk;
 }
 
@@ -240,17 +268,21 @@ int ReadRecords(const TArgs& args, TValidationData& data, std::optional<TValidat
                  "is not 0 throughout\n";
     return ExitFailed;
   }
-  if (const std::string why = CheckValidationRecord({data.Times, data.Rains, data.Runoffs}, warmUp); !why.empty()) {
+  if (const std::string why = CheckValidationRecord({data.Times, data.Rains, data.Runoffs}, warmUp);
+      !why.empty()) {
     std::cerr << data.Path << ": " << why << "\n";
     return ExitFailed;
   }
   if (!args.Options.count("--validate")) return ExitOk;
   next.emplace();
   const TPeriod period{OptionOr(args, "--validate-from", ""), OptionOr(args, "--validate-to", "")};
-  if (const int status = ReadValidationData(args, args.Options.at("--validate"), *next, period, "uncertainty");
+  if (const int status =
+          ReadValidationData(args, args.Options.at("--validate"), *next, period, "uncertainty");
       status != ExitOk)
     return status;
-  if (const std::string why = CheckValidationRecord({next->Times, next->Rains, next->Runoffs}, warmUp); !why.empty()) {
+  if (const std::string why =
+          CheckValidationRecord({next->Times, next->Rains, next->Runoffs}, warmUp);
+      !why.empty()) {
     std::cerr << next->Path << ": " << why << "\n";
     return ExitFailed;
   }
@@ -274,7 +306,8 @@ int BayesUncertainty(const TArgs& args) {
   if (!CheckDataOptions(args, error)) return UsageError(error);
   if (const std::string why = PlotFormatFault(args); !why.empty()) return UsageError(why);
   const bool plots = args.Options.count("--plots") > 0;
-  if (!plots && args.Options.count("--plot-format")) return UsageError("--plot-format goes with --plots DIR");
+  if (!plots && args.Options.count("--plot-format"))
+    return UsageError("--plot-format goes with --plots DIR");
   run.Prefix = AbsolutePath(args.Options.at("-o"));
   std::vector<std::string> written = BayesOutputs(run.Prefix, validate);
   if (plots) {
@@ -289,7 +322,7 @@ int BayesUncertainty(const TArgs& args) {
       std::cerr << path << ": exists already; give --force to replace it\n";
       return ExitFailed;
     }
-  if (const int status = ReadRecords(args, run.Data, run.Next, run.Settings.WarmUp); status != ExitOk)
-    return status;
+  const int status = ReadRecords(args, run.Data, run.Next, run.Settings.WarmUp);
+  if (status != ExitOk) return status;
   return ReportBayes(run);
 }

@@ -130,6 +130,10 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
     s.Step = static_cast<int>(step);
     posterior.Draws.push_back(s);
   }
+  if (posterior.Draws.empty()) {
+    error = "too few model runs for a posterior: give more";
+    return false;
+  }
   double best = -std::numeric_limits<double>::infinity();
   for (std::size_t chain = 0; chain < chains; ++chain)
     for (std::size_t step = 0; step < steps; ++step)

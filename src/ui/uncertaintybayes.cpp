@@ -28,6 +28,25 @@ QString Percent(double share) { return FixedFigure(100 * share, 1) + " %"; }
 
 }  // namespace
 
+// The method box and the figures only the Bayesian band has.
+void TUncertaintyPanel::MakeMethodControls() {
+  MethodBox = new QComboBox(this);
+  MethodBox->setObjectName("MethodBox");
+  MethodBox->setAccessibleName("Uncertainty method");
+  MethodBox->addItem("GLUE: band of the behavioural parameter sets");
+  MethodBox->addItem("Bayes: predictive band of the flow (DREAM(ZS))");
+  auto figure = [this](const char* name, const char* accessible) {
+    auto* l = new QLabel(this);
+    l->setObjectName(name);
+    MakeFigure(l, accessible);
+    l->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    l->setWordWrap(true);
+    return l;
+  };
+  HighFlowsLabel = figure("HighFlowsLabel", "Top tenth of flows");
+  ScoreLabel = figure("ScoreLabel", "Mean CRPS and PIT reliability");
+}
+
 bool TUncertaintyPanel::BayesChosen() const { return MethodBox->currentIndex() == 1; }
 
 void TUncertaintyPanel::MethodBoxChange() {

@@ -72,11 +72,7 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
     l->setBuddy(buddy);
     return l;
   };
-  MethodBox = new QComboBox(this);
-  MethodBox->setObjectName("MethodBox");
-  MethodBox->setAccessibleName("Uncertainty method");
-  MethodBox->addItem("GLUE: band of the behavioural parameter sets");
-  MethodBox->addItem("Bayes: predictive band of the flow (DREAM(ZS))");
+  MakeMethodControls();
   SamplesSpin = new QSpinBox(this);
   SamplesSpin->setObjectName("SamplesSpin");
   SamplesSpin->setAccessibleName("Number of samples");
@@ -129,8 +125,6 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
   BehaviouralLabel = figure("BehaviouralLabel", "Behavioural samples");
   ContainingLabel = figure("ContainingLabel", "Containing ratio");
   BandWidthLabel = figure("BandWidthLabel", "Band width");
-  HighFlowsLabel = figure("HighFlowsLabel", "Top tenth of flows");
-  ScoreLabel = figure("ScoreLabel", "Mean CRPS and PIT reliability");
   ShowFigure(BehaviouralLabel, "Sample the record to see how sure the fit is");
 
   DottyParameterBox = new QComboBox(this);

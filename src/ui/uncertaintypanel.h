@@ -75,6 +75,7 @@ signals:
 
 private:
   void SampleButtonClick();
+  void MakeMethodControls();
   void MethodBoxChange();
   bool BayesChosen() const;
   void StartBayes();
