@@ -43,10 +43,11 @@ TEST(ErrorModel, LikelihoodOfTinyRecords) {
 }
 
 TEST(ErrorModel, TransformAndBack) {
-  for (const double lambda : {0.0, 0.2, 0.5}) {
+  EXPECT_EQ(TBoxCox({-0.5, 0.05}).Flow(2.5), INFINITY);  // beyond the ceiling of a negative lambda
+  for (const double lambda : {-0.5, 0.0, 0.2, 0.5}) {
     const TBoxCox bc{lambda, 0.05};
     for (const double q : {0.0, 0.01, 1.0, 37.5}) EXPECT_NEAR(bc.Flow(bc.Z(q)), q, 1e-12 * (1 + q));
-    EXPECT_EQ(bc.Flow(bc.Z(0) - 50), 0);  // cut at 0
+    EXPECT_EQ(bc.Flow(bc.Z(0) - 0.5), 0);  // cut at 0
   }
   EXPECT_DOUBLE_EQ(BoxCoxOffset(std::vector<double>{1, NaN, 3}), 0.02);
 }

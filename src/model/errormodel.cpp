@@ -23,8 +23,10 @@ double TBoxCox::Flow(double z) const {
     x = std::exp(z);
   } else {
     const double base = Lambda * z + 1;
-    // Below the transform's floor the flow is no more than -A: cut at 0.
-    if (!(base > 0)) return 0;
+    // Beyond the transform's range: below its floor (lambda above 0) the
+    // flow is no more than -A, cut at 0; above its ceiling (below 0) the
+    // flow has no bound.
+    if (!(base > 0)) return Lambda > 0 ? 0 : std::numeric_limits<double>::infinity();
     x = std::pow(base, 1 / Lambda);
   }
   return std::max(x - Offset, 0.0);
