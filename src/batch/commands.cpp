@@ -162,16 +162,18 @@ std::vector<TCommand> MakeCommands() {
             {"--warm-up", "N", "the criteria and the band's figures leave out the first N points"},
             {"--seed", "S", "the seed of the samples (1 by default): the same seed, the same samples"},
             {"--validate", "DATA2",
-             "also the behavioural set's band on DATA2 (PREFIX_validation_bands.csv) and its\n"
-             "figures"},
+             "also the band on DATA2 (PREFIX_validation_bands.csv: glue the behavioural set's,\n"
+             "bayes the predictive one) and its figures"},
             {"--validate-from", "X", "DATA2's first date or time, in place of --from"},
             {"--validate-to", "X", "DATA2's last date or time, in place of --to"},
             {"--slow-path", nullptr,
              "the slow path's share and reaction factor sampled too; with --pet-column the\n"
              "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},
             {"--plots", "DIR",
-             "also pictures in DIR: a dotty plot of the objective against each sampled value\n"
-             "(dotty_KEY), the band around the measured runoff (band, validation_band)"},
+             "also pictures in DIR: glue: a dotty plot of the objective against each sampled\n"
+             "value (dotty_KEY), the band around the measured runoff (band, validation_band);\n"
+             "bayes: the predictive band (band, validation_band) and the PIT diagram (pit,\n"
+             "validation_pit)"},
             {"--plot-format", "png|svg", "the pictures' format (png by default)"}},
            {{"--force", nullptr, "replace existing tables"}})},
       {"table", TableCommand, "FILE.out",
