@@ -159,6 +159,12 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
     }
   }
   settings.SlowPath = args.Has("--slow-path");
+  const std::string errors = OptionOr(args, "--errors", "ar1");
+  if (errors != "ar1" && errors != "independent") {
+    error = "--errors must be ar1 or independent";
+    return false;
+  }
+  settings.Autoregressive = errors == "ar1";
   return true;
 }
 

@@ -153,6 +153,9 @@ std::vector<TCommand> MakeCommands() {
              "glue: how many samples (10000 by default); bayes: the most model runs (20000 by\n"
              "default; fewer once R-hat of every parameter is below 1.2)"},
             {"--lambda", "X", "bayes: the Box-Cox exponent of the flows (0.2 by default, 0 the log)"},
+            {"--errors", "ar1|independent",
+             "bayes: residuals with a lag-one correlation sampled with the rest (ar1, by default)\n"
+             "or independent"},
             {"--objective", ObjectiveValue(), "what judges a sample (nse by default)"},
             {"--threshold", "X", "behavioural: an objective of X or more"},
             {"--best-share", "P",

@@ -146,7 +146,8 @@ int UncertaintyCommand(int argc, char** argv) {
   const std::string method = OptionOr(args, "--method", "bayes");
   if (method == "bayes") return BayesUncertainty(args);
   if (method != "glue") return UsageError("--method must be bayes or glue");
-  if (args.Options.count("--lambda")) return UsageError("--lambda goes with --method bayes");
+  for (const char* bayes : {"--lambda", "--errors"})
+    if (args.Options.count(bayes)) return UsageError(std::string(bayes) + " goes with --method bayes");
   TUncertaintySettings settings;
   if (!GetFitOptions(args, settings.Objective, settings.Bounds, error)) return UsageError(error);
   if (!GetWarmUp(args, settings.WarmUp, error) || !GetInt(args, "--samples", settings.Samples, error))

@@ -36,7 +36,9 @@ std::vector<double> RunMeasured(const TRecordView& record) {
 
 }  // namespace
 
-std::size_t PosteriorDims(const TBayesSettings& settings) { return settings.SlowPath ? 9 : 7; }
+std::size_t PosteriorDims(const TBayesSettings& settings) {
+  return (settings.SlowPath ? 9 : 7) - (settings.Autoregressive ? 0 : 1);
+}
 
 TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& settings) {
   TPosteriorSample s;
@@ -51,7 +53,7 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
   s.NrOfRes = std::clamp(1 + static_cast<int>(std::floor(x[k++] * MaxReservoirs)), 1, MaxReservoirs);
   s.Alpha = LogScale(PosteriorAlphaLow, PosteriorAlphaHigh, x[k++]);
   s.Error.Sigma = LogScale(SigmaLow, SigmaHigh, x[k++]);
-  s.Error.Phi = PhiLow + (PhiHigh - PhiLow) * x[k++];
+  s.Error.Phi = settings.Autoregressive ? PhiLow + (PhiHigh - PhiLow) * x[k++] : 0;
   return s;
 }
 

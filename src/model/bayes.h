@@ -42,6 +42,10 @@ struct TBayesSettings {
   bool SlowPath = false;
   std::span<const double> Pet{};  // empty: the designed escape
   double PetMean = 0;             // 0: the mean of Pet
+  // The residuals' lag-one correlation sampled with the rest; off, it is 0
+  // and the residuals independent (the joint inference of a correlation
+  // can trade the model's dynamics for it where the model fits poorly).
+  bool Autoregressive = true;
   TDreamSettings Sampler;
   // Posterior draws the band is made of, taken evenly from the chains'
   // second halves.
