@@ -31,6 +31,13 @@ void Append(std::string& out, double value) {
   out.append(number, std::to_chars(number, number + sizeof number, value).ptr);
 }
 
+// A band's value, held as a float: its shortest form as one.
+void AppendFloat(std::string& out, double value) {
+  if (std::isnan(value)) return;
+  char number[32];
+  out.append(number, std::to_chars(number, number + sizeof number, static_cast<float>(value)).ptr);
+}
+
 std::string DrawsText(const TPosterior& p, bool slowPath) {
   std::string out = "chain,step,max_storage,initial_storage,max_escape,";
   if (slowPath) out += "base_share,base_alpha,";
@@ -55,8 +62,15 @@ std::string BandsText(const TValidationData& data, const TPredictiveBands& b) {
   out.reserve(out.size() + data.Times.size() * 200);
   for (std::size_t t = 0; t < data.Times.size(); ++t) {
     if (data.Dates) out += data.Dates->DateOf(data.Times[t]);
-    for (double v : {data.Times[t], data.Rains[t], data.Runoffs[t], b.Best[t], b.Q05[t], b.Q25[t],
-                     b.Q50[t], b.Q75[t], b.Q95[t], b.P05[t], b.P95[t], b.Pit[t], b.Crps[t]}) {
+    for (double v : {data.Times[t], data.Rains[t], data.Runoffs[t], b.Best[t]}) {
+      out += ',';
+      Append(out, v);
+    }
+    for (double v : {b.Q05[t], b.Q25[t], b.Q50[t], b.Q75[t], b.Q95[t], b.P05[t], b.P95[t]}) {
+      out += ',';
+      AppendFloat(out, v);
+    }
+    for (double v : {b.Pit[t], b.Crps[t]}) {
       out += ',';
       Append(out, v);
     }
