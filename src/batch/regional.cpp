@@ -46,7 +46,7 @@ namespace {
 // The columns that are not table options of import.
 const char* const OwnColumns[] = {"id",          "data",     "calibrate_from", "calibrate_to",
                                   "validate_from", "validate_to", "warm_up", "objective",
-                                  "slow_path",   "max_storage"};
+                                  "slow_path",   "max_storage", "uncertainty"};
 
 std::string ColumnOf(const std::string& option) {
   std::string column = option.substr(2);
@@ -156,6 +156,7 @@ TManifest ReadManifest(const std::string& path) {
       else if (column == "validate_from") c.Validation.From = cell;
       else if (column == "validate_to") c.Validation.To = cell;
       else if (column == "slow_path") c.Args.Options[column] = cell;  // yes or no, checked by the run
+      else if (column == "uncertainty") c.Args.Options[column] = cell;  // the same
       else c.Args.Options[OptionOf(column)] = cell;
     }
     if (const std::string why = IdFault(c.Id); !why.empty()) {
@@ -184,7 +185,8 @@ std::string SummaryHeader() {
   header += ",cal_points,val_points,on_bound";
   for (const char* source : {"_measured", "_calculated"})
     for (const auto& info : Signatures) header += std::string(",val_") + info.Key + source;
-  return header + ",seconds";
+  return header + ",val_inside_90,val_relative_width,val_crps,val_pit_reliability,"
+                  "val_top_inside_90,seconds";
 }
 
 std::string FormatSummaryRow(const TSummaryRow& row) {
@@ -209,6 +211,10 @@ std::string FormatSummaryRow(const TSummaryRow& row) {
   line += "," + CsvCell(row.OnBound);
   for (const auto* values : {&row.ValMeasured, &row.ValCalculated})
     for (double value : *values) add(row.Validated, value);
+  const TBandFigures& band = row.Band.All;
+  for (double value : {band.Inside90, band.RelativeWidth, band.Crps, band.Reliability,
+                       row.Band.HighFlows.Inside90})
+    add(row.Banded, value);
   line += "," + FormatFixed(row.Seconds, 0, 2);
   return line;
 }

@@ -8,6 +8,7 @@
 
 #include "batch/batchargs.h"
 #include "batch/validatecmd.h"
+#include "model/bandstats.h"
 #include "model/calibration.h"
 #include "model/signatures.h"
 
@@ -53,6 +54,9 @@ struct TSummaryRow {
   bool Validated = false;
   TFitCriteria Validation;
   int CalPoints = 0, ValPoints = 0;
+  // With uncertainty: the figures of the predictive band on the validation.
+  bool Banded = false;
+  TBandJudgement Band;
   double Seconds = 0;
   // The keys of the parameters on a bound of their range, "|" between.
   std::string OnBound;

@@ -25,6 +25,8 @@
 #include "batch/regionalplots.h"
 #include "batch/tableargs.h"
 #include "files/filepaths.h"
+#include "model/bayes.h"
+#include "model/routing.h"
 #include "model/validation.h"
 #include "model/workpool.h"
 
@@ -66,6 +68,7 @@ struct TRunSettings {
   TCalibrationBounds Bounds;
   int WarmUp = 0;
   bool SlowPath = false;
+  bool Uncertainty = false;  // the predictive band of the validation judged too
 };
 
 std::string GetSettings(const TCatchment& c, TRunSettings& s) {
@@ -74,6 +77,11 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
   if (auto it = options.find("slow_path"); it != options.end()) {
     if (it->second != "yes" && it->second != "no") return "slow_path must be yes or no";
     s.SlowPath = it->second == "yes";
+    options.erase(it);
+  }
+  if (auto it = options.find("uncertainty"); it != options.end()) {
+    if (it->second != "yes" && it->second != "no") return "uncertainty must be yes or no";
+    s.Uncertainty = it->second == "yes";
     options.erase(it);
   }
   if (auto it = options.find("--objective"); it != options.end()) {
@@ -102,6 +110,27 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
     if (!bound->empty())
       if (const std::string why = CheckPeriodBound(*bound, dated); !why.empty())
         return std::string(column) + ": " + why;
+  return "";
+}
+
+// The posterior of the calibration record (the default sampling of
+// uncertainty --method bayes, on this catchment's thread alone) and its
+// predictive band's figures on the validation; empty, or why not.
+std::string JudgeBand(const TValidationData& data, const TValidationData& next,
+                      const TRunSettings& s, TSummaryRow& row) {
+  TBayesSettings settings;
+  settings.Bounds = s.Bounds;
+  settings.WarmUp = s.WarmUp;
+  settings.SlowPath = s.SlowPath;
+  settings.Pet = data.Pets;
+  if (!data.Pets.empty()) settings.PetMean = PetMeanOf(data.Pets);
+  TPosterior posterior;
+  std::string error;
+  if (!SamplePosterior(data.View(), settings, nullptr, posterior, error)) return error;
+  settings.Pet = next.Pets;
+  const TPredictiveBands b = PredictiveBands(next.View(), posterior, settings, nullptr);
+  row.Band = JudgePredictive(next.Runoffs, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, s.WarmUp);
+  row.Banded = true;
   return "";
 }
 
@@ -173,6 +202,8 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   row.ValMeasured = signatures.Of;
   row.ValCalculated = signatures.Calculated;
   row.ValPoints = static_cast<int>(next.Times.size());
+  if (s.Uncertainty)
+    if (const std::string bad = JudgeBand(data, next, s, row); !bad.empty()) return done(bad);
   row.Status = "ok";
   return done(warnings);
 }
