@@ -178,6 +178,10 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   for (const auto& value : read.PetInterpolated)
     err << path << ":" << value.Line << ": " << value.When
         << ": potential evaporation interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+  for (const auto& value : read.TemperatureInterpolated)
+    err << path << ":" << value.Line << ": " << value.When
+        << ": air temperature interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+  data.Temperatures = std::move(read.Temperatures);
   data.Pets = std::move(read.Pets);
   if (options.PetColumn.Chosen())
     data.PetColumn = OptionOr(args, "--pet-column", petColumn);
