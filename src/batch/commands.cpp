@@ -51,6 +51,11 @@ const std::vector<TOption>& TableOptions() {
        "potential evaporation in mm per time unit, for a model whose escape follows it\n"
        "(calibrate, validate); missing values are interpolated as runoff is, a negative one\n"
        "refused"},
+      {"--pet", "oudin",
+       "potential evaporation by Oudin's formula from the temperature and --latitude, for a\n"
+       "daily record by dates, in place of --pet-column"},
+      {"--latitude", "DEG", "the catchment's latitude in degrees (north above 0), for --pet",
+       false, '&'},
       {"--temperature-column", "N|NAME",
        "daily mean air temperature in degrees Celsius; missing values are interpolated up to\n"
        "--max-gap, a longer run refused"},
