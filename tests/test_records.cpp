@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/numformat.h"
+#include "files/camels.h"
 #include "files/oudin.h"
 #include "files/tabledates.h"
 #include "files/tableimport.h"
@@ -321,6 +324,93 @@ TEST(RecordOudin, ByHandForTwoLatitudesAndFourDays) {
   ASSERT_TRUE(r.Ok()) << r.Error;
   EXPECT_NEAR(r.Pets[0], 32.193995875112726 / 2450 * 0.15 * 1000, 1e-9);
   EXPECT_EQ(r.Pets[1], 0);
+}
+
+// ---- CAMELS
+
+TEST(RecordCamels, TheSharedBasinAsAnIndependentConversionReadsIt) {
+  const std::string shared = SharedDataDir();
+  if (shared.empty()) GTEST_SKIP() << "no shared data";
+  const std::string root = shared + "/camels_us";
+  TScratchDir dir;
+  const auto r = Batch(dir, "camels " + root + " -o study --jobs 1");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  // The discharge read apart from the program: cfs by day, -999 or M missing.
+  std::map<std::string, double> cfs;
+  std::istringstream flow(ReadFileBytes(root + "/usgs_streamflow/01/01022500_streamflow_qc.txt"));
+  std::string gauge, y, m, d, flag;
+  double q = 0;
+  while (flow >> gauge >> y >> m >> d >> q >> flag)
+    if (q >= 0 && flag[0] != 'M') cfs[y + "-" + m + "-" + d] = q;
+  std::istringstream forcing(
+      ReadFileBytes(root + "/basin_mean_forcing/daymet/01/01022500_lump_cida_forcing_leap.txt"));
+  double latitude = 0, elevation = 0, area = 0;
+  forcing >> latitude >> elevation >> area;
+  std::string line;
+  std::getline(forcing, line);
+  std::getline(forcing, line);  // the header
+  const auto table = SplitLines(ReadFileBytes(dir.File("study/01022500.csv")), "\r\n");
+  ASSERT_GT(table.size(), 1000u);
+  EXPECT_EQ(table[0], "date,P,T,Tmin,Tmax,PET,Q");
+  std::size_t row = 1, measured = 0;
+  double hr = 0, dayl = 0, prcp = 0, srad = 0, swe = 0, tmax = 0, tmin = 0, vp = 0;
+  while (forcing >> y >> m >> d >> hr >> dayl >> prcp >> srad >> swe >> tmax >> tmin >> vp) {
+    ASSERT_LT(row, table.size());
+    auto cells = SplitLines(table[row++], ",");
+    if (cells.size() == 6) cells.emplace_back();  // an empty last cell
+    ASSERT_EQ(cells.size(), 7u) << table[row - 1];
+    const std::string date = y + "-" + m + "-" + d;
+    EXPECT_EQ(cells[0], date);
+    EXPECT_EQ(std::stod(cells[1]), prcp);
+    EXPECT_NEAR(std::stod(cells[2]), (tmin + tmax) / 2, 1e-12);
+    const auto day = ParseTableDate(date);
+    EXPECT_NEAR(std::stod(cells[5]), OudinPet((tmin + tmax) / 2, latitude, DayOfYear(day->Seconds)), 1e-12);
+    const auto it = cfs.find(date);
+    if (it == cfs.end()) {
+      EXPECT_EQ(cells[6], "") << date;
+      continue;
+    }
+    ++measured;
+    // ft3 = 0.3048^3 m3; a day 86400 s; mm = m x 1000 over the area in m2.
+    EXPECT_NEAR(std::stod(cells[6]), it->second * 0.028316846592 * 86400 / area * 1000, 1e-9) << date;
+  }
+  EXPECT_EQ(row, table.size() - (table.back().empty() ? 1 : 0));
+  EXPECT_EQ(measured, cfs.size());
+  const std::string manifest = ReadFileBytes(dir.File("study/manifest.csv"));
+  EXPECT_NE(manifest.find("01022500,01022500.csv,date,P,Q,PET,T,365,1980-10-01,1995-09-30,1994-10-01,"
+                          "2010-09-30"),
+            std::string::npos)
+      << manifest;
+}
+
+TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
+  TScratchDir dir;
+  const std::string good = "  44.8\n 133\n 5e8\nYear Mnth Day Hr prcp(mm/day) tmax(C) tmin(C)\n"
+                           "2000 01 01 12\t1\t3\t-1\n2000 01 02 12\t0\t4\t0\n";
+  std::filesystem::create_directories(dir.File("c/f/01"));
+  WriteFileBytes(dir.File("c/f/01/111_lump_cida_forcing_leap.txt"), good);
+  WriteFileBytes(dir.File("c/111_streamflow_qc.txt"), "111 2000 01 01 10 A\n111 2000 01 02 -999.00 M\n");
+  std::string bad = good;
+  bad.replace(bad.find("\t0\t4"), 4, "\tx\t4");
+  WriteFileBytes(dir.File("c/f/01/222_lump_cida_forcing_leap.txt"), bad);
+  WriteFileBytes(dir.File("c/222_streamflow_qc.txt"), "222 2000 01 01 10 A\n");
+  WriteFileBytes(dir.File("c/333_streamflow_qc.txt"), "333 2000 01 01 10 A\n");
+  const auto r = Batch(dir, "camels c -o s");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("222_lump_cida_forcing_leap.txt:6: column 5 (prcp(mm/day)): \"x\" is not a number"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("333: no forcing file"), std::string::npos) << r.Err;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("s/111.csv")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("s/222.csv")));
+  const auto rows = SplitLines(ReadFileBytes(dir.File("s/basins.csv")), "\n");
+  EXPECT_EQ(rows[1].substr(0, 7), "111,ok,");
+  EXPECT_EQ(rows[2].substr(0, 11), "222,failed,");
+  EXPECT_EQ(SplitLines(ReadFileBytes(dir.File("s/manifest.csv")), "\n").size(), 2u);
+  // 10 cfs over 5e8 m2, the next day missing.
+  const auto table = SplitLines(ReadFileBytes(dir.File("s/111.csv")), "\r\n");
+  EXPECT_EQ(table[1].substr(table[1].rfind(',') + 1), FullPrecision(CfsToMmPerDay(10, 5e8)));
+  EXPECT_EQ(table[2].back(), ',');
 }
 
 }  // namespace
