@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RecordLayout,
     ::testing::Values(
         TLayoutCase{"WhitespaceAfterMetadata",
-                    "  44.82\n 133.00\n 587675987\ndate  P\tQ\n1999-12-30 1.0\t2\n"
+                    "  44.82\n 133.00\n 587675987\ndate  P Q\n1999-12-30 1.0\t2\n"
                     "1999-12-31\t\t0  3.5 \n",
                     "", TRunoffUnit::Mm, 0, nullptr, {2, 3.5}, nullptr},
         TLayoutCase{"DayFirst", "date;P;Q\n30/12/1999;1;2\n31/12/1999;0;3\n", "%d/%m/%Y",

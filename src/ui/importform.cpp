@@ -87,6 +87,19 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   grid->addWidget(DecimalBox, row, 3);
   label("&Header", HeaderBox, 4);
   grid->addWidget(HeaderBox, row++, 5);
+  // A data set's layout: metadata above the header, its own date form.
+  SkipBox = new QSpinBox(this);
+  SkipBox->setObjectName("SkipBox");
+  SkipBox->setAccessibleName("Lines before the header");
+  SkipBox->setRange(-1, 1000);
+  SkipBox->setSpecialValueText("auto");
+  DateFormatBox = MakeBox(this, "DateFormatBox", "Dates written as",
+                          {"iso", "%d/%m/%Y", "%m/%d/%Y", "%Y%m%d"});
+  DateFormatBox->setEditable(true);
+  label("S&kip lines", SkipBox);
+  grid->addWidget(SkipBox, row, 1);
+  label("Dates &written as", DateFormatBox, 2);
+  grid->addWidget(DateFormatBox, row++, 3, 1, 3);
 
   PreviewTable = new QTableWidget(this);
   PreviewTable->setObjectName("PreviewTable");
@@ -119,6 +132,12 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   grid->addWidget(RainBox, row, 1, 1, 2);
   label("Ru&noff", RunoffBox, 3);
   grid->addWidget(RunoffBox, row++, 4, 1, 2);
+  RunoffUnitBox = MakeBox(this, "RunoffUnitBox", "Runoff unit", {"mm", "m3/s", "l/s", "cfs"});
+  AreaEdit = MakeEdit(this, "AreaEdit", "Catchment area in km2");
+  label("Runoff &values in", RunoffUnitBox);
+  grid->addWidget(RunoffUnitBox, row, 1, 1, 2);
+  label("Area (km&2)", AreaEdit, 3);
+  grid->addWidget(AreaEdit, row++, 4, 1, 2);
   PetBox = MakeBox(this, "PetBox", "Potential evaporation column");
   label("&Evaporation", PetBox);
   grid->addWidget(PetBox, row, 1, 1, 2);
@@ -182,7 +201,14 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
                          TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
                          TemperatureBox, TminBox, TmaxBox})
     connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
-  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit})
+  for (QComboBox* box : {DateFormatBox, RunoffUnitBox})
+    connect(box, &QComboBox::currentTextChanged, this, &TImportForm::OptionsChanged);
+  connect(SkipBox, &QSpinBox::valueChanged, this, [this] {
+    ShowPreview();
+    FillColumnBoxes();
+    OptionsChanged();
+  });
+  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit})
     connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
   connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
   connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
@@ -229,6 +255,7 @@ void TImportForm::ShowPreview() {
   options.Delimiter = static_cast<TTableDelimiter>(DelimiterBox->currentIndex());
   options.Decimal = static_cast<TTableDecimal>(DecimalBox->currentIndex());
   options.Header = static_cast<TTableHeader>(HeaderBox->currentIndex());
+  options.SkipLines = SkipBox->value();
   options.RainColumn.Number = 1;
   const TTablePreview preview = ::PreviewTable(Bytes, options, PreviewRows);
   ColumnNames.clear();
@@ -314,6 +341,10 @@ TTableImportOptions TImportForm::GatherOptions() const {
   o.Delimiter = static_cast<TTableDelimiter>(DelimiterBox->currentIndex());
   o.Decimal = static_cast<TTableDecimal>(DecimalBox->currentIndex());
   o.Header = static_cast<TTableHeader>(HeaderBox->currentIndex());
+  o.SkipLines = SkipBox->value();
+  o.DateFormat = DateFormatBox->currentText().trimmed().toStdString();
+  o.RunoffUnit = static_cast<TRunoffUnit>(std::max(RunoffUnitBox->currentIndex(), 0));
+  o.AreaKm2 = AreaEdit->text().trimmed().toDouble();
   // Columns by name where the header gives one, as the batch tool takes
   // them; else by number.
   auto column = [&](const QComboBox* box) {

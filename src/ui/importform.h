@@ -61,6 +61,10 @@ private:
   QComboBox* RainBox;
   QComboBox* RunoffBox;
   QComboBox* PetBox;
+  QSpinBox* SkipBox;
+  QComboBox* DateFormatBox;
+  QComboBox* RunoffUnitBox;
+  QLineEdit* AreaEdit;
   QComboBox* TemperatureBox;
   QComboBox* TminBox;
   QComboBox* TmaxBox;
