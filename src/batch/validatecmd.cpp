@@ -51,7 +51,11 @@ std::string Span(const TValidationData& data, std::size_t first, std::size_t las
 
 std::string DataLine(const TValidationData& data, int warmUp, const TFitSums& sums) {
   // A record with gaps says how many of the points judged have a measured value.
-  if (sums.Points < sums.Total) return DataLine(data, warmUp, {}) + "; " + CriteriaPointsText(sums);
+  if (sums.Points < sums.Total) {
+    const std::string line = DataLine(data, warmUp, {});
+    if (warmUp == 0) return line.substr(0, line.rfind("criteria over all")) + CriteriaPointsText(sums);
+    return line + "; " + CriteriaPointsText(sums);
+  }
   const std::size_t n = data.Times.size();
   std::string line = "data: " + Points(n) + " of " + data.Path;
   if (data.LeftOut > 0)
