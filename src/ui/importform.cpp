@@ -108,6 +108,37 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   PreviewTable->setMinimumHeight(180);
   grid->addWidget(PreviewTable, row++, 0, 1, 6);
 
+  CreateColumnRows(grid, row);
+
+  FromEdit = MakeEdit(this, "FromEdit", "Period from");
+  ToEdit = MakeEdit(this, "ToEdit", "Period to");
+  label("Period fro&m", FromEdit);
+  grid->addWidget(FromEdit, row, 1, 1, 2);
+  label("t&o", ToEdit, 3);
+  grid->addWidget(ToEdit, row++, 4, 1, 2);
+
+  CreateReportRows(grid, row, determination);
+
+  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->setObjectName("ImportButtons");
+  grid->addWidget(Buttons, row++, 0, 1, 6);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+
+  ConnectControls();
+  resize(640, 660);
+  OptionsChanged();
+}
+
+// The rows that choose the columns: times, rain and runoff, evaporation and
+// temperature.
+void TImportForm::CreateColumnRows(QGridLayout* grid, int& row) {
+  auto label = [&](const QString& text, QWidget* buddy, int column = 0) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    grid->addWidget(l, row, column);
+  };
   TimeKindBox = MakeBox(this, "TimeKindBox", "Times from",
                         {"1, 2, 3 ... by row", "a column of times", "a column of dates",
                          "year, month, day columns"});
@@ -151,14 +182,36 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   label("or min, m&ax", TminBox, 2);
   grid->addWidget(TminBox, row, 3, 1, 2);
   grid->addWidget(TmaxBox, row++, 5);
+}
 
-  FromEdit = MakeEdit(this, "FromEdit", "Period from");
-  ToEdit = MakeEdit(this, "ToEdit", "Period to");
-  label("Period fro&m", FromEdit);
-  grid->addWidget(FromEdit, row, 1, 1, 2);
-  label("t&o", ToEdit, 3);
-  grid->addWidget(ToEdit, row++, 4, 1, 2);
+// Every choice of the dialog reads the table again; the lines skipped also
+// split it again.
+void TImportForm::ConnectControls() {
+  connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
+  for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
+                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
+                         TemperatureBox, TminBox, TmaxBox})
+    connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
+  for (QComboBox* box : {DateFormatBox, RunoffUnitBox})
+    connect(box, &QComboBox::currentTextChanged, this, &TImportForm::OptionsChanged);
+  connect(SkipBox, &QSpinBox::valueChanged, this, [this] {
+    ShowPreview();
+    FillColumnBoxes();
+    OptionsChanged();
+  });
+  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit})
+    connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
+  connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
+  connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
+}
 
+// The rows of the holes, the title and what the import will do.
+void TImportForm::CreateReportRows(QGridLayout* grid, int& row, bool determination) {
+  auto label = [&](const QString& text, QWidget* buddy, int column = 0) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    grid->addWidget(l, row, column);
+  };
   MissingEdit = MakeEdit(this, "MissingEdit", "Missing-value codes");
   MissingEdit->setText(JoinCodes(DefaultMissingCodes()));
   MaxGapBox = new QSpinBox(this);
@@ -188,32 +241,6 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   ReportMemo->setReadOnly(true);
   ReportMemo->setMinimumHeight(110);
   grid->addWidget(ReportMemo, row++, 0, 1, 6);
-
-  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->setObjectName("ImportButtons");
-  grid->addWidget(Buttons, row++, 0, 1, 6);
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
-
-  connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
-  for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
-                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
-                         TemperatureBox, TminBox, TmaxBox})
-    connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
-  for (QComboBox* box : {DateFormatBox, RunoffUnitBox})
-    connect(box, &QComboBox::currentTextChanged, this, &TImportForm::OptionsChanged);
-  connect(SkipBox, &QSpinBox::valueChanged, this, [this] {
-    ShowPreview();
-    FillColumnBoxes();
-    OptionsChanged();
-  });
-  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit})
-    connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
-  connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
-  connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
-  resize(640, 660);
-  OptionsChanged();
 }
 
 QString TImportForm::Title1() const { return TitleEdit->text(); }

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QGridLayout;
 class QSpinBox;
 class QTableWidget;
 
@@ -38,6 +39,9 @@ public:
   void LoadFile(const QString& path);
 
 private:
+  void CreateColumnRows(QGridLayout* grid, int& row);
+  void ConnectControls();
+  void CreateReportRows(QGridLayout* grid, int& row, bool determination);
   void BrowseButtonClick();
   void FillColumnBoxes();
   void OptionsChanged();
