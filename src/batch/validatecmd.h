@@ -18,6 +18,9 @@ struct TValidationData {
   // The potential evaporation, when a PET column was read; empty otherwise.
   std::vector<double> Pets;
   std::string PetColumn;  // as given
+  // The mean air temperature (degrees Celsius), when a temperature column
+  // or a minimum and a maximum were read; empty otherwise.
+  std::vector<double> Temperatures;
   std::optional<TRecordDates> Dates;
   int LeftOut = 0;  // rows of a table left out for a missing value
   // An input file of the program, with its text; a table otherwise.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "model/criteria.h"
+#include "model/routing.h"
 #include "model/workpool.h"
 
 #if defined(__SSE2__)
@@ -36,18 +38,20 @@ void ComputeSumSqReference(const double* runMeas, const double* rech, int n, dou
   auto run = [&](int r, int t) -> double& { return rows[r * static_cast<std::size_t>(n + 1) + t]; };
   for (int r = 1; r <= MaxReservoirs; ++r)
     for (int k = 1; k <= AlphaCandidates; ++k) sumSq[r][k] = 0;
+  const double start = CascadeStart(std::span<const double>(runMeas + 1, static_cast<std::size_t>(std::max(n, 0))));
   for (int nr = 1; nr <= MaxReservoirs; ++nr) {
     for (int k = 1; k <= AlphaCandidates; ++k) {
       const double c = std::exp(-candidates[k] * delta);
       for (int t = 1; t <= n; ++t) {
         for (int r = 1; r <= nr; ++r) {
           if (t == 1) {
-            run(r, 1) = r == 1 ? runMeas[1] : c * run(r - 1, 1);
+            run(r, 1) = r == 1 ? start : c * run(r - 1, 1);
           } else {
             const double inflow = r == 1 ? rech[t] : run(r - 1, t);
             run(r, t) = c * run(r, t - 1) + (1 - c) * inflow;
           }
         }
+        if (!IsMeasured(runMeas[t])) continue;
         const double d = runMeas[t] - run(nr, t);
         sumSq[nr][k] += d * d;
       }
@@ -72,24 +76,35 @@ typedef double TLanes __attribute__((vector_size(Lanes * sizeof(double))));
 // reservoirs after it.
 template <int R>
 [[gnu::always_inline]] inline void SumSqBody(const double* runMeas, const double* rech, int n,
-                                             const double* c, const double* share,
+                                             double start, const double* c, const double* share,
                                              double (&out)[MaxReservoirs + 1][Lanes]) {
   TLanes C, S;
   std::memcpy(&C, c, sizeof C);
   std::memcpy(&S, share, sizeof S);
   const TLanes zero = TOLVANE_BROADCAST(0.0);
-  const TLanes m1 = TOLVANE_BROADCAST(runMeas[0]);
+  // The cascade starts from the first measured value; a point without
+  // one (a gauge's gap) is routed and left out of the sums.
+  const TLanes m1 = TOLVANE_BROADCAST(start);
   // run[r] and sum[r] belong to the cascade of r + 1 reservoirs.
   TLanes run[R], sum[R];
   run[0] = m1;
   for (int r = 1; r < R; ++r) run[r] = C * run[r - 1];
   for (int r = 0; r < R; ++r) {
     const TLanes d = m1 - run[r];
-    sum[r] = zero + d * d;
+    sum[r] = IsMeasured(runMeas[0]) ? zero + d * d : zero;
   }
   for (int t = 1; t < n; ++t) {
     const double meas = runMeas[t];
     const double inflow = rech[t];
+    if (!IsMeasured(meas)) {
+      TLanes gapIn = TOLVANE_BROADCAST(inflow);
+#pragma GCC unroll 5
+      for (int r = 0; r < R; ++r) {
+        run[r] = C * run[r] + S * gapIn;
+        gapIn = run[r];
+      }
+      continue;
+    }
     const TLanes m = TOLVANE_BROADCAST(meas);
     TLanes in = TOLVANE_BROADCAST(inflow);
     // Unrolled, so that the runs and sums stay in registers.
@@ -107,22 +122,22 @@ template <int R>
 
 // The five cascades, built once per instruction set.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
-    const double* runMeas, const double* rech, int n, const double* c, const double* share,
-    double (&out)[MaxReservoirs + 1][Lanes]) {
-  SumSqBody<MaxReservoirs>(runMeas, rech, n, c, share, out);
+    const double* runMeas, const double* rech, int n, double start, const double* c,
+    const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+  SumSqBody<MaxReservoirs>(runMeas, rech, n, start, c, share, out);
 }
 
 // The cascades of 1..reservoirs alone: what the guess needs when it
 // narrows down one number of reservoirs.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanesUpTo(
-    int reservoirs, const double* runMeas, const double* rech, int n, const double* c,
-    const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+    int reservoirs, const double* runMeas, const double* rech, int n, double start,
+    const double* c, const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
   switch (reservoirs) {
-    case 1: SumSqBody<1>(runMeas, rech, n, c, share, out); break;
-    case 2: SumSqBody<2>(runMeas, rech, n, c, share, out); break;
-    case 3: SumSqBody<3>(runMeas, rech, n, c, share, out); break;
-    case 4: SumSqBody<4>(runMeas, rech, n, c, share, out); break;
-    default: SumSqBody<MaxReservoirs>(runMeas, rech, n, c, share, out); break;
+    case 1: SumSqBody<1>(runMeas, rech, n, start, c, share, out); break;
+    case 2: SumSqBody<2>(runMeas, rech, n, start, c, share, out); break;
+    case 3: SumSqBody<3>(runMeas, rech, n, start, c, share, out); break;
+    case 4: SumSqBody<4>(runMeas, rech, n, start, c, share, out); break;
+    default: SumSqBody<MaxReservoirs>(runMeas, rech, n, start, c, share, out); break;
   }
 }
 
@@ -152,6 +167,7 @@ private:
 void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
                 const double* candidates, int firstBlock, int lastBlock, TSumSqTable& sumSq) {
   const TFlushTiny flush;
+  const double start = CascadeStart(std::span<const double>(runMeas, static_cast<std::size_t>(n)));
   double out[MaxReservoirs + 1][Lanes];
   double c[Lanes], share[Lanes];
   for (int b = firstBlock; b < lastBlock; ++b) {
@@ -160,7 +176,7 @@ void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
       c[i] = std::exp(-candidates[k0 + i] * delta);
       share[i] = 1 - c[i];
     }
-    SumSqLanes(runMeas, rech, n, c, share, out);
+    SumSqLanes(runMeas, rech, n, start, c, share, out);
     for (int r = 1; r <= MaxReservoirs; ++r)
       for (int i = 0; i < Lanes; ++i) sumSq[r][k0 + i] = out[r][i];
   }
@@ -211,8 +227,8 @@ void SumSqOfCandidates(std::span<const double> measured, std::span<const double>
     share[i] = 1 - c[i];
   }
   // The lanes' routine counts from 1.
-  SumSqLanesUpTo(reservoirs, measured.data(), rech.data(), static_cast<int>(measured.size()), c,
-                 share, out);
+  SumSqLanesUpTo(reservoirs, measured.data(), rech.data(), static_cast<int>(measured.size()),
+                 CascadeStart(measured), c, share, out);
 }
 
 // The coarse candidates of the guess: whole blocks, log-spaced from the

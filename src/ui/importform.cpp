@@ -81,7 +81,7 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   label("Opt&ion", OptionBox);
   grid->addWidget(OptionBox, row++, 1, 1, 5);
 
-  DelimiterBox = MakeBox(this, "DelimiterBox", "Delimiter", {"Auto", "Comma", "Semicolon", "Tab"});
+  DelimiterBox = MakeBox(this, "DelimiterBox", "Delimiter", {"Auto", "Comma", "Semicolon", "Tab", "Whitespace"});
   DecimalBox = MakeBox(this, "DecimalBox", "Decimal separator", {"Auto", "Point", "Comma"});
   HeaderBox = MakeBox(this, "HeaderBox", "Header row", {"Auto", "Yes", "No"});
   label("&Delimiter", DelimiterBox);
@@ -90,6 +90,19 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   grid->addWidget(DecimalBox, row, 3);
   label("&Header", HeaderBox, 4);
   grid->addWidget(HeaderBox, row++, 5);
+  // A data set's layout: metadata above the header, its own date form.
+  SkipBox = new QSpinBox(this);
+  SkipBox->setObjectName("SkipBox");
+  SkipBox->setAccessibleName("Lines before the header");
+  SkipBox->setRange(-1, 1000);
+  SkipBox->setSpecialValueText("auto");
+  DateFormatBox = MakeBox(this, "DateFormatBox", "Dates written as",
+                          {"iso", "%d/%m/%Y", "%m/%d/%Y", "%Y%m%d"});
+  DateFormatBox->setEditable(true);
+  label("S&kip lines", SkipBox);
+  grid->addWidget(SkipBox, row, 1);
+  label("Dates &written as", DateFormatBox, 2);
+  grid->addWidget(DateFormatBox, row++, 3, 1, 3);
 
   PreviewTable = new QTableWidget(this);
   PreviewTable->setObjectName("PreviewTable");
@@ -98,6 +111,37 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   PreviewTable->setMinimumHeight(180);
   grid->addWidget(PreviewTable, row++, 0, 1, 6);
 
+  CreateColumnRows(grid, row);
+
+  FromEdit = MakeEdit(this, "FromEdit", "Period from");
+  ToEdit = MakeEdit(this, "ToEdit", "Period to");
+  label("Period fro&m", FromEdit);
+  grid->addWidget(FromEdit, row, 1, 1, 2);
+  label("t&o", ToEdit, 3);
+  grid->addWidget(ToEdit, row++, 4, 1, 2);
+
+  CreateReportRows(grid, row, determination);
+
+  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->setObjectName("ImportButtons");
+  grid->addWidget(Buttons, row++, 0, 1, 6);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+
+  ConnectControls();
+  resize(640, 660);
+  OptionsChanged();
+}
+
+// The rows that choose the columns: times, rain and runoff, evaporation and
+// temperature.
+void TImportForm::CreateColumnRows(QGridLayout* grid, int& row) {
+  auto label = [&](const QString& text, QWidget* buddy, int column = 0) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    grid->addWidget(l, row, column);
+  };
   TimeKindBox = MakeBox(this, "TimeKindBox", "Times from",
                         {"1, 2, 3 ... by row", "a column of times", "a column of dates",
                          "year, month, day columns"});
@@ -122,19 +166,56 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   grid->addWidget(RainBox, row, 1, 1, 2);
   label("Ru&noff", RunoffBox, 3);
   grid->addWidget(RunoffBox, row++, 4, 1, 2);
+  RunoffUnitBox = MakeBox(this, "RunoffUnitBox", "Runoff unit", {"mm", "m3/s", "l/s", "cfs"});
+  AreaEdit = MakeEdit(this, "AreaEdit", "Catchment area in km2");
+  label("Runoff &values in", RunoffUnitBox);
+  grid->addWidget(RunoffUnitBox, row, 1, 1, 2);
+  label("Area (km&2)", AreaEdit, 3);
+  grid->addWidget(AreaEdit, row++, 4, 1, 2);
   PetBox = MakeBox(this, "PetBox", "Potential evaporation column");
   label("&Evaporation", PetBox);
   grid->addWidget(PetBox, row, 1, 1, 2);
   auto* petNote = new QLabel("(PET, for the calibration window's escape)", this);
   grid->addWidget(petNote, row++, 3, 1, 3);
+  TemperatureBox = MakeBox(this, "TemperatureBox", "Mean air temperature column");
+  TminBox = MakeBox(this, "TminBox", "Minimum air temperature column");
+  TmaxBox = MakeBox(this, "TmaxBox", "Maximum air temperature column");
+  label("Tem&perature", TemperatureBox);
+  grid->addWidget(TemperatureBox, row, 1);
+  label("or min, m&ax", TminBox, 2);
+  grid->addWidget(TminBox, row, 3, 1, 2);
+  grid->addWidget(TmaxBox, row++, 5);
+}
 
-  FromEdit = MakeEdit(this, "FromEdit", "Period from");
-  ToEdit = MakeEdit(this, "ToEdit", "Period to");
-  label("Period fro&m", FromEdit);
-  grid->addWidget(FromEdit, row, 1, 1, 2);
-  label("t&o", ToEdit, 3);
-  grid->addWidget(ToEdit, row++, 4, 1, 2);
+// Every choice of the dialog reads the table again; the lines skipped also
+// split it again.
+void TImportForm::ConnectControls() {
+  connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
+  connect(FileEdit, &QLineEdit::editingFinished, this, &TImportForm::FileEditExit);
+  for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
+                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
+                         TemperatureBox, TminBox, TmaxBox})
+    connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
+  for (QComboBox* box : {DateFormatBox, RunoffUnitBox})
+    connect(box, &QComboBox::currentTextChanged, this, &TImportForm::OptionsChanged);
+  connect(SkipBox, &QSpinBox::valueChanged, this, [this] {
+    ShowPreview();
+    FillColumnBoxes();
+    OptionsChanged();
+  });
+  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit})
+    connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
+  connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
+  connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
+}
 
+// The rows of the holes, the title and what the import will do.
+void TImportForm::CreateReportRows(QGridLayout* grid, int& row, bool determination) {
+  auto label = [&](const QString& text, QWidget* buddy, int column = 0) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    grid->addWidget(l, row, column);
+  };
   MissingEdit = MakeEdit(this, "MissingEdit", "Missing-value codes");
   MissingEdit->setText(JoinCodes(DefaultMissingCodes()));
   MaxGapBox = new QSpinBox(this);
@@ -164,25 +245,6 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   ReportMemo->setReadOnly(true);
   ReportMemo->setMinimumHeight(110);
   grid->addWidget(ReportMemo, row++, 0, 1, 6);
-
-  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->setObjectName("ImportButtons");
-  grid->addWidget(Buttons, row++, 0, 1, 6);
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
-
-  connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
-  connect(FileEdit, &QLineEdit::editingFinished, this, &TImportForm::FileEditExit);
-  for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
-                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox})
-    connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
-  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit})
-    connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
-  connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
-  connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
-  resize(640, 660);
-  OptionsChanged();
 }
 
 QString TImportForm::Title1() const { return TitleEdit->text(); }
@@ -266,6 +328,7 @@ void TImportForm::ShowPreview() {
   options.Delimiter = static_cast<TTableDelimiter>(DelimiterBox->currentIndex());
   options.Decimal = static_cast<TTableDecimal>(DecimalBox->currentIndex());
   options.Header = static_cast<TTableHeader>(HeaderBox->currentIndex());
+  options.SkipLines = SkipBox->value();
   options.RainColumn.Number = 1;
   const TTablePreview preview = ::PreviewTable(Bytes, options, PreviewRows);
   ColumnNames.clear();
@@ -296,7 +359,8 @@ void TImportForm::FillColumnBoxes() {
   Filling = true;
   QStringList names{"(none)"};
   for (const auto& name : ColumnNames) names << QString::fromStdString(name);
-  for (QComboBox* box : {TimeColumnBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox}) {
+  for (QComboBox* box : {TimeColumnBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
+                         TemperatureBox, TminBox, TmaxBox}) {
     box->clear();
     box->addItems(names);
   }
@@ -335,6 +399,11 @@ void TImportForm::FillColumnBoxes() {
   RunoffBox->setCurrentIndex(runoff);
   // Evaporation only by its name: a guessed column would change the model.
   PetBox->setCurrentIndex(find({"pet", "evap", "etp", "pe_mm"}));
+  const int tmin = find({"tmin", "t_min"}), tmax = find({"tmax", "t_max"});
+  TemperatureBox->setCurrentIndex(find({"tmean", "t_mean", "temp", "tair"}));
+  TminBox->setCurrentIndex(tmin && tmax ? tmin : 0);
+  TmaxBox->setCurrentIndex(tmin && tmax ? tmax : 0);
+  if (tmin && tmax) TemperatureBox->setCurrentIndex(0);
   Filling = false;
 }
 
@@ -345,6 +414,10 @@ TTableImportOptions TImportForm::GatherOptions() const {
   o.Delimiter = static_cast<TTableDelimiter>(DelimiterBox->currentIndex());
   o.Decimal = static_cast<TTableDecimal>(DecimalBox->currentIndex());
   o.Header = static_cast<TTableHeader>(HeaderBox->currentIndex());
+  o.SkipLines = SkipBox->value();
+  o.DateFormat = DateFormatBox->currentText().trimmed().toStdString();
+  o.RunoffUnit = static_cast<TRunoffUnit>(std::max(RunoffUnitBox->currentIndex(), 0));
+  o.AreaKm2 = AreaEdit->text().trimmed().toDouble();
   // Columns by name where the header gives one, as the batch tool takes
   // them; else by number.
   auto column = [&](const QComboBox* box) {
@@ -362,6 +435,9 @@ TTableImportOptions TImportForm::GatherOptions() const {
   o.RainColumn = column(RainBox);
   if (o.Determination) o.RunoffColumn = column(RunoffBox);
   if (o.Determination) o.PetColumn = column(PetBox);
+  o.TemperatureColumn = column(TemperatureBox);
+  o.TminColumn = column(TminBox);
+  o.TmaxColumn = column(TmaxBox);
   o.From = FromEdit->text().trimmed().toStdString();
   o.To = ToEdit->text().trimmed().toStdString();
   o.Missing.clear();
@@ -452,7 +528,12 @@ void TImportForm::ShowReport() {
     points += QString(" (%1 evaporation %2 interpolated)")
                   .arg(Read.PetInterpolated.size())
                   .arg(Read.PetInterpolated.size() == 1 ? "value" : "values");
+  if (!Read.TemperatureInterpolated.empty())
+    points += QString(" (%1 temperature %2 interpolated)")
+                  .arg(Read.TemperatureInterpolated.size())
+                  .arg(Read.TemperatureInterpolated.size() == 1 ? "value" : "values");
   if (!Read.Pets.empty()) points += " with their potential evaporation";
+  if (!Read.Temperatures.empty()) points += " and air temperature";
   report << points;
   if (!Read.Title2.empty()) report << QString::fromStdString("Title2: " + Read.Title2);
   for (const auto& value : Read.Interpolated)

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QGridLayout;
 class QSpinBox;
 class QTableWidget;
 
@@ -41,6 +42,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void CreateColumnRows(QGridLayout* grid, int& row);
+  void ConnectControls();
+  void CreateReportRows(QGridLayout* grid, int& row, bool determination);
   void BrowseButtonClick();
   void FileEditExit();
   // The table's bytes read from path: preview, columns and report.
@@ -67,6 +71,13 @@ private:
   QComboBox* RainBox;
   QComboBox* RunoffBox;
   QComboBox* PetBox;
+  QSpinBox* SkipBox;
+  QComboBox* DateFormatBox;
+  QComboBox* RunoffUnitBox;
+  QLineEdit* AreaEdit;
+  QComboBox* TemperatureBox;
+  QComboBox* TminBox;
+  QComboBox* TmaxBox;
   QLineEdit* FromEdit;
   QLineEdit* ToEdit;
   QLineEdit* MissingEdit;
