@@ -231,8 +231,7 @@ int ReportValidation(const TFittedModel& model, const std::string& source,
   for (const auto& warning : v.Warnings) std::cerr << warning << "\n";
   std::cout << ModelLine(model, v, source) << "\n"
             << DataLine(data, warmUp, v.Fit.Sums)
-            << (extras.WarmUpSaid.empty() ? "" : " (warm-up: " + extras.WarmUpSaid + ")") << "
-"
+            << (extras.WarmUpSaid.empty() ? "" : " (warm-up: " + extras.WarmUpSaid + ")") << "\n"
             << RoundedCriteriaLine(v.Fit) << "\n"
             << CriteriaLine(v.Fit) << "\n";
   if (extras.Signatures)
