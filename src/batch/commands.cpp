@@ -18,23 +18,26 @@ const std::vector<TOption>& TableOptions() {
        "dd.mm.yyyy [hh:mm]; they must follow each other at one step; the times become\n"
        "1, 2, 3 ...", false, '|'},
       {"--date-columns", "Y,M,D", "the date in three columns: year, month, day", false, '|'},
-      {"--time-unit", "day|hour", "the unit of the times made from dates (day by default)"},
+      {"--time-unit", "day|hour", "the unit of the times made from dates (day by default)", false, 0,
+       Choice, nullptr, "--date-column --date-columns"},
       {"--from", "X", "the first of the period, inclusive: a date when there are dates, a time\n"
                       "value otherwise"},
       {"--to", "X", "the last of the period, inclusive"},
-      {"--first-row", "N", "the first line of the table to take (1 by default)"},
-      {"--rows", "N", "how many lines to take (all by default)"},
+      {"--first-row", "N", "the first line of the table to take (1 by default)", false, 0, Whole(1)},
+      {"--rows", "N", "how many lines to take (all by default)", false, 0, Whole(1)},
       {"--delimiter", "auto|comma|semicolon|tab",
-       "the cell separator (auto: tabs, else semicolons, else commas)"},
+       "the cell separator (auto: tabs, else semicolons, else commas)", false, 0, Choice},
       {"--decimal", "auto|point|comma",
-       "the decimal separator (auto: a comma with semicolons or tabs, a point otherwise)"},
+       "the decimal separator (auto: a comma with semicolons or tabs, a point otherwise)", false, 0,
+       Choice},
       {"--header", "auto|yes|no",
        "whether line 1 names the columns (auto: when a cell needed is neither a number nor a\n"
-       "missing-value code)"},
+       "missing-value code)", false, 0, Choice},
       {"--missing", "LIST",
        "the codes of a missing value beside an empty cell, comma separated\n"
        "(NA,NaN,-999,-9999 by default); missing rain is refused, missing runoff interpolated"},
-      {"--max-gap", "N", "the longest run of missing runoff interpolated (3)"},
+      {"--max-gap", "N", "the longest run of missing runoff interpolated (3)", false, 0, Whole(0),
+       nullptr, nullptr, "--time-column"},
       {"--pet-column", "N|NAME",
        "potential evaporation in mm per time unit, for a model whose escape follows it\n"
        "(calibrate, validate); missing values are interpolated as runoff is, a negative one\n"
@@ -67,15 +70,18 @@ std::vector<TCommand> MakeCommands() {
            {{"-o", "FILE.inp", "the input file to write (--force replaces an existing one)", true},
             {"--option", "determine|predict",
              "determine the model from rain and runoff (at most 1500 points), or predict runoff\n"
-             "from rain (at most 501 points)", true},
+             "from rain (at most 501 points)", true, 0, Choice},
             {"--rain-column", "N|NAME", "rain in mm per time unit", true},
             {"--runoff-column", "N|NAME", "measured runoff in mm per time unit (to determine)"}},
-           {{"--max-storage", "X", "maximum dead storage of the pre-reservoir in mm", true},
-            {"--initial-storage", "X", "initial dead storage in mm, at most the maximum storage", true},
-            {"--max-escape", "X", "maximum escape rate in mm per time unit", true},
-            {"--reservoirs", "N", "number of reservoirs of the cascade, 1 to 5 (to predict)"},
-            {"--alpha", "X", "reaction factor alpha per time unit (to predict)", false, '&'},
-            {"--initial-runoff", "X", "runoff at the start in mm per time unit (to predict)", false, '&'},
+           {{"--max-storage", "X", "maximum dead storage of the pre-reservoir in mm", true, 0, Real()},
+            {"--initial-storage", "X", "initial dead storage in mm, at most the maximum storage", true,
+             0, Real()},
+            {"--max-escape", "X", "maximum escape rate in mm per time unit", true, 0, Real()},
+            {"--reservoirs", "N", "number of reservoirs of the cascade, 1 to 5 (to predict)", false, 0,
+             Whole(1, 5)},
+            {"--alpha", "X", "reaction factor alpha per time unit (to predict)", false, '&', Real()},
+            {"--initial-runoff", "X", "runoff at the start in mm per time unit (to predict)", false, '&',
+             Real()},
             {"--title1", "TEXT", "the first title line of the input file"},
             {"--title2", "TEXT",
              "the second title line (with dates it names the first date and the unit by\n"
@@ -87,7 +93,8 @@ std::vector<TCommand> MakeCommands() {
        {{"--table", "OUT.csv",
          "also the run's table in full precision (the shortest text that reads back to the\n"
          "same number), commas, a decimal point"},
-        {"--european", nullptr, "the table with semicolons and decimal commas"}}},
+        {"--european", nullptr, "the table with semicolons and decimal commas", false, 0, {}, nullptr,
+         "--table"}}},
       {"calibrate", CalibrateCommand, "DATA",
        "calibrate: the maximum storage, initial storage and escape rate of best fit over the\n"
        "whole range, whatever the record's own values; reservoirs and alpha by the exhaustive\n"
@@ -99,16 +106,18 @@ std::vector<TCommand> MakeCommands() {
              "(DATA an input file, or at most 1500 points); MODEL.json: a model file with the\n"
              "parameters, the period and the criteria (validate takes it as FITTED)", true},
             rain, runoff,
-            {"--objective", ObjectiveValue(), "the fit to make best (rsquare by default)"},
+            {"--objective", ObjectiveValue(), "the fit to make best (rsquare by default)", false, 0, Choice},
             {"--max-storage", "LO:HI", "the range of the maximum storage in mm (1:500 by default)"},
             {"--warm-up", "N",
              "the objective leaves out the first N points (the search for reservoirs and alpha\n"
-             "still uses every point)"},
+             "still uses every point)", false, 0, Whole(0)},
             {"--validate", "DATA2",
              "then validates the fit on DATA2 (an input file, or a table read with the table\n"
              "options) and prints the report"},
-            {"--validate-from", "X", "DATA2's first date or time, in place of --from"},
-            {"--validate-to", "X", "DATA2's last date or time, in place of --to"},
+            {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {},
+             nullptr, "--validate"},
+            {"--validate-to", "X", "DATA2's last date or time, in place of --to", false, 0, {}, nullptr,
+             "--validate"},
             {"--slow-path", nullptr,
              "beside the design (-o MODEL.json only): a share of each recharge (0 to 1) goes\n"
              "through one slow linear reservoir, its reaction factor searched over 0.0005 to 0.5\n"
@@ -121,7 +130,8 @@ std::vector<TCommand> MakeCommands() {
        "prints what was used, the period and every criterion, rounded and in full precision.\n"
        "FITTED: a determination's FILE.inp or FILE.out, or a MODEL.json; DATA: a\n"
        "determination's FILE.inp or a table read with the table options, up to 100000 points",
-       WithTableOptions({{"--warm-up", "N", "the first N points are left out of the criteria"},
+       WithTableOptions({{"--warm-up", "N", "the first N points are left out of the criteria", false, 0,
+                          Whole(0)},
                          {"--table", "OUT.csv",
                           "the run's table in full precision (date when known, time, rain,\n"
                           "recharge, measured, calculated; quick and slow with a slow path); a\n"
@@ -142,27 +152,32 @@ std::vector<TCommand> MakeCommands() {
        WithTableOptions(
            {{"-o", "PREFIX", "the start of the names of the tables written", true},
             rain, runoff,
-            {"--samples", "N", "how many samples (10000 by default)"},
-            {"--objective", ObjectiveValue(), "what judges a sample (nse by default)"},
-            {"--threshold", "X", "behavioural: an objective of X or more"},
+            {"--samples", "N", "how many samples (10000 by default)", false, 0, Whole(1, 1000000),
+             "10000"},
+            {"--objective", ObjectiveValue(), "what judges a sample (nse by default)", false, 0, Choice},
+            {"--threshold", "X", "behavioural: an objective of X or more", false, 0, Real(-1e308, 1)},
             {"--best-share", "P",
              "behavioural: the best share P of the samples (0.1, the best 10 %, by default)",
-             false, '|'},
+             false, '|', RealAbove(0, 1)},
             {"--max-storage", "LO:HI", "the range of the maximum storage in mm (1:500 by default)"},
-            {"--warm-up", "N", "the criteria and the band's figures leave out the first N points"},
+            {"--warm-up", "N", "the criteria and the band's figures leave out the first N points", false,
+             0, Whole(0)},
             {"--seed", "S", "the seed of the samples (1 by default): the same seed, the same samples"},
             {"--validate", "DATA2",
              "also the behavioural set's band on DATA2 (PREFIX_validation_bands.csv) and its\n"
              "figures"},
-            {"--validate-from", "X", "DATA2's first date or time, in place of --from"},
-            {"--validate-to", "X", "DATA2's last date or time, in place of --to"},
+            {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {},
+             nullptr, "--validate"},
+            {"--validate-to", "X", "DATA2's last date or time, in place of --to", false, 0, {}, nullptr,
+             "--validate"},
             {"--slow-path", nullptr,
              "the slow path's share and reaction factor sampled too; with --pet-column the\n"
              "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},
             {"--plots", "DIR",
              "also pictures in DIR: a dotty plot of the objective against each sampled value\n"
              "(dotty_KEY), the band around the measured runoff (band, validation_band)"},
-            {"--plot-format", "png|svg", "the pictures' format (png by default)"}},
+            {"--plot-format", "png|svg", "the pictures' format (png by default)", false, 0, Choice,
+             "png", "--plots"}},
            {{"--force", nullptr, "replace existing tables"}})},
       {"table", TableCommand, "FILE.out",
        "table: the table of an output file (either option) as CSV for a spreadsheet, with the\n"
@@ -174,10 +189,12 @@ std::vector<TCommand> MakeCommands() {
        "(.bmp) or a PNG (.png) of 623 x 465 pixels, or an SVG drawing (.svg) of that size",
        {{"--kind", "1|2|3|4|7",
          "1 runoff in time, 3 rain and recharge, 7 observed against calculated runoff (of a\n"
-         "determination); 2 runoff in time, 4 rain and recharge (of a prediction)", true},
+         "determination); 2 runoff in time, 4 rain and recharge (of a prediction)", true, 0, Choice},
         {"-o", "GRAPH.bmp|GRAPH.png|GRAPH.svg", "the file to write (an existing one is replaced)", true},
         {"--scale", "1|2|3",
-         "a PNG drawn at that multiple of the size, text and lines scaled (1 by default)"}}},
+         "a PNG drawn at that multiple of the size, text and lines scaled (1 by default)", false, 0,
+         Whole(1, 3), "1"}},
+       "graph needs FILE.out, --kind and -o"},
       {"regional", RegionalCommand, "MANIFEST.csv",
        "regional: calibrates and validates every catchment of a manifest (a header row, then\n"
        "one row a catchment: id, data, the table options as columns such as rain_column,\n"
@@ -186,21 +203,24 @@ std::vector<TCommand> MakeCommands() {
        "of OUTDIR/summary.csv; catchments with complete results are skipped, so a run broken\n"
        "off and started again finishes the rest",
        {{"-o", "OUTDIR", "the folder of the results (made when missing)", true},
-        {"--jobs", "N", "catchments run at once, each on one core (all cores by default)"},
+        {"--jobs", "N", "catchments run at once, each on one core (all cores by default)", false, 0,
+         Whole(1)},
         {"--shard", "I/N",
          "only every N-th catchment from the I-th, for N machines; the summary is then\n"
          "OUTDIR/summary-I-of-N.csv (regional-merge joins them)"},
         {"--force", nullptr, "run catchments again whose results are complete"},
         {"--plots", "DIR", "also the cumulative distributions of NSE and KGE over the catchments,\n"
                            "calibration and validation: DIR/cdf-nse.png and DIR/cdf-kge.png"},
-        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings"}}},
+        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings", false, 0, Choice,
+         "png", "--plots"}}},
       {"regional-merge", RegionalMergeCommand, "OUTDIR...",
        "regional-merge: joins the summaries of the shards of regional (each OUTDIR's\n"
        "summary.csv and summary-I-of-N.csv, or the files named) into one, in the manifest's\n"
        "order when every OUTDIR has the same, by id otherwise; an id given twice is refused",
        {{"-o", "SUMMARY.csv", "the summary to write (an existing one is replaced)", true},
         {"--plots", "DIR", "also the cumulative distributions of NSE and KGE, as regional draws them"},
-        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings"}}},
+        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings", false, 0, Choice,
+         "png", "--plots"}}},
   };
 }
 

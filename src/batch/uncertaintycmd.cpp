@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int MostSamples = 1000000;
 
 void Append(std::string& out, double value) {
   if (std::isnan(value)) return;
@@ -146,8 +145,6 @@ int UncertaintyCommand(int argc, char** argv) {
   if (!GetFitOptions(args, settings.Objective, settings.Bounds, error)) return UsageError(error);
   if (!GetWarmUp(args, settings.WarmUp, error) || !GetInt(args, "--samples", settings.Samples, error))
     return UsageError(error);
-  if (settings.Samples < 1 || settings.Samples > MostSamples)
-    return UsageError("--samples must be 1 to " + std::to_string(MostSamples));
   if (args.Options.count("--seed")) {
     const std::string& text = args.Options.at("--seed");
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), settings.Seed);
