@@ -1,5 +1,7 @@
 #include "batch/batchargs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -290,11 +292,36 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
+  // Both there: the same file by identity, whatever the names (links too).
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   std::error_code ec1, ec2;
-  const auto pa = std::filesystem::weakly_canonical(a, ec1);
-  const auto pb = std::filesystem::weakly_canonical(b, ec2);
+  // Not there yet: the same path once made absolute and normalised.
+  const auto pa = std::filesystem::weakly_canonical(AbsolutePath(a), ec1);
+  const auto pb = std::filesystem::weakly_canonical(AbsolutePath(b), ec2);
   if (ec1 || ec2) return AbsolutePath(a) == AbsolutePath(b);
   return pa == pb;
+}
+
+std::string OutputClash(const std::string& option, const std::string& output,
+                        const std::vector<std::string>& others) {
+  for (const std::string& other : others)
+    if (!other.empty() && SameFile(output, other))
+      return option + " \"" + output + "\" is the file \"" + other +
+             "\" this command reads or writes; give another name";
+  return "";
+}
+
+bool RefuseExisting(const TArgs& args, const std::vector<std::string>& paths) {
+  if (args.Has("--force")) return false;
+  std::error_code ec;
+  for (const std::string& path : paths)
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+      std::cerr << path << ": exists already; give --force to replace it\n";
+      return true;
+    }
+  return false;
 }
 
 bool WriteTable(const std::string& path, const std::string& csv, std::size_t points) {

@@ -62,6 +62,14 @@ std::vector<std::string> SplitAt(const std::string& text, char separator);
 
 // Whether two paths name the same file, existing or not.
 bool SameFile(const std::string& a, const std::string& b);
+// The refusal when output (given by option) is one of the other files of
+// the same command, its inputs and its other outputs; empty when none.
+std::string OutputClash(const std::string& option, const std::string& output,
+                        const std::vector<std::string>& others);
+
+// Whether a file of paths exists and --force is not given (said on
+// standard error): nothing is then to be written.
+bool RefuseExisting(const TArgs& args, const std::vector<std::string>& paths);
 
 // --european chooses semicolons and decimal commas for a CSV table.
 inline constexpr const char* EuropeanFlag = "--european";

@@ -182,18 +182,20 @@ std::vector<TCommand> MakeCommands() {
       {"table", TableCommand, "FILE.out",
        "table: the table of an output file (either option) as CSV for a spreadsheet, with the\n"
        "values it prints; a header row, then one row per point, commas and a decimal point",
-       {{"-o", "OUT.csv", "the table to write (an existing one is replaced)", true},
-        {"--european", nullptr, "semicolons between cells and decimal commas"}}},
+       {{"-o", "OUT.csv", "the table to write (--force replaces an existing one)", true},
+        {"--european", nullptr, "semicolons between cells and decimal commas"},
+        {"--force", nullptr, "replace an existing OUT.csv"}}},
       {"graph", GraphCommand, "FILE.out",
        "graph: one graph of an output file, saved as the extension of -o says: a 24-bit bitmap\n"
        "(.bmp) or a PNG (.png) of 623 x 465 pixels, or an SVG drawing (.svg) of that size",
        {{"--kind", "1|2|3|4|7",
          "1 runoff in time, 3 rain and recharge, 7 observed against calculated runoff (of a\n"
          "determination); 2 runoff in time, 4 rain and recharge (of a prediction)", true, 0, Choice},
-        {"-o", "GRAPH.bmp|GRAPH.png|GRAPH.svg", "the file to write (an existing one is replaced)", true},
+        {"-o", "GRAPH.bmp|GRAPH.png|GRAPH.svg", "the file to write (--force replaces an existing one)", true},
         {"--scale", "1|2|3",
          "a PNG drawn at that multiple of the size, text and lines scaled (1 by default)", false, 0,
-         Whole(1, 3), "1"}},
+         Whole(1, 3), "1"},
+        {"--force", nullptr, "replace an existing graph file"}},
        "graph needs FILE.out, --kind and -o"},
       {"regional", RegionalCommand, "MANIFEST.csv",
        "regional: calibrates and validates every catchment of a manifest (a header row, then\n"
@@ -217,7 +219,8 @@ std::vector<TCommand> MakeCommands() {
        "regional-merge: joins the summaries of the shards of regional (each OUTDIR's\n"
        "summary.csv and summary-I-of-N.csv, or the files named) into one, in the manifest's\n"
        "order when every OUTDIR has the same, by id otherwise; an id given twice is refused",
-       {{"-o", "SUMMARY.csv", "the summary to write (an existing one is replaced)", true},
+       {{"-o", "SUMMARY.csv", "the summary to write (--force replaces an existing one)", true},
+        {"--force", nullptr, "replace an existing SUMMARY.csv"},
         {"--plots", "DIR", "also the cumulative distributions of NSE and KGE, as regional draws them"},
         {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings", false, 0, Choice,
          "png", "--plots"}}},

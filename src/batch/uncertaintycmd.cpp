@@ -103,13 +103,6 @@ std::string BandLine(const char* what, const TBandFit& fit) {
          " of the mean measured runoff";
 }
 
-bool Write(const std::string& path, const std::string& text) {
-  std::string error;
-  if (WriteFileAtomically(path, text, &error)) return true;
-  std::cerr << "The file \"" << path << "\" could not be written: " << error << "\n";
-  return false;
-}
-
 // One line on a terminal: the samples judged and the time left.
 class TProgressLine {
 public:
@@ -181,6 +174,10 @@ int UncertaintyCommand(int argc, char** argv) {
   if (plots) pictures = UncertaintyChartPaths(settings.SlowPath, validate, plotDir, "." + format);
   std::vector<std::string> written = outputs;
   written.insert(written.end(), pictures.begin(), pictures.end());
+  const std::vector<std::string> inputs{AbsolutePath(args.Positional[0]),
+                                        validate ? AbsolutePath(args.Options.at("--validate")) : ""};
+  for (const std::string& path : written)
+    if (const std::string why = OutputClash("-o", path, inputs); !why.empty()) return UsageError(why);
   std::error_code ec;
   for (const std::string& path : written)
     if (std::filesystem::exists(path, ec) && !args.Has("--force")) {
@@ -236,17 +233,22 @@ int UncertaintyCommand(int argc, char** argv) {
     return ExitFailed;
   }
   const TBands bands = ComputeBands(data.View(), samples, *behavioural, settings, &pool);
-  if (!Write(outputs[0], SamplesText(samples, *behavioural, settings.SlowPath)) ||
-      !Write(outputs[1], BandsText(data, bands)))
-    return ExitFailed;
   std::optional<TBandFit> nextFit;
   TBands nextBands;
   if (validate) {
     TUncertaintySettings other = settings;
     other.Pet = next.Pets;
     nextBands = ComputeBands(next.View(), samples, *behavioural, other, &pool);
-    if (!Write(outputs[2], BandsText(next, nextBands))) return ExitFailed;
     nextFit = JudgeBands(next.Runoffs, nextBands, settings.WarmUp);
+  }
+  // The samples and their bands belong together: all replaced or none.
+  std::vector<std::pair<std::string, std::string>> set{
+      {outputs[0], SamplesText(samples, *behavioural, settings.SlowPath)},
+      {outputs[1], BandsText(data, bands)}};
+  if (validate) set.emplace_back(outputs[2], BandsText(next, nextBands));
+  if (!WriteFilesTogether(set, &error)) {
+    std::cerr << "The tables were not written: " << error << "\n";
+    return ExitFailed;
   }
   if (plots) {
     std::filesystem::create_directories(plotDir, ec);
