@@ -133,7 +133,7 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
   BandLow = new QLineSeries(chart);
   BandHigh = new QLineSeries(chart);
   Band = new QAreaSeries(BandHigh, BandLow);
-  Band->setName("5-95 % band of the behavioural samples");
+  Band->setName(BehaviouralBandName);
   Band->setBrush(QColor(250, 170, 60, 110));
   // The envelope drawn round the fill: a band thinner than a pixel, as a
   // long record's is until one zooms, would leave no pixel filled.
@@ -217,6 +217,8 @@ void TCalibrationChart::ShowParts(bool on) {
     for (QLegendMarker* marker : chart()->legend()->markers(series)) marker->setVisible(on);
   }
 }
+
+void TCalibrationChart::NameBand(const QString& name) { Band->setName(name); }
 
 void TCalibrationChart::ShowBand(const TBands* bands) {
   const bool on = bands && bands->Q05.size() == Times.size() && !Times.empty();

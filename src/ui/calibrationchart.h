@@ -20,6 +20,9 @@ class QValueAxis;
 // The chart of a fit: measured runoff as markers, calculated as a line,
 // rain and recharge as bars hanging from the top on an axis of their own.
 // Dragging a rectangle zooms in.
+// The legend's name of GLUE's band.
+inline const QString BehaviouralBandName = "5-95 % band of the behavioural samples";
+
 class TCalibrationChart : public QChartView {
 public:
   explicit TCalibrationChart(QWidget* parent = nullptr);
@@ -36,6 +39,8 @@ public:
   // The 5-95 % band of the behavioural samples behind the lines; nullptr
   // takes it away.
   void ShowBand(const TBands* bands);
+  // The band's name in the legend.
+  void NameBand(const QString& name);
   int BandPoints() const;
 
 private:

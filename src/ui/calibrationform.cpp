@@ -148,6 +148,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   connect(ExtensionsGroup, &TExtensionsGroup::Changed, this, &TCalibrationForm::ExtensionsChange);
   connect(Uncertainty, &TUncertaintyPanel::SamplingChanged, this, &TCalibrationForm::SetSampling);
   connect(Uncertainty, &TUncertaintyPanel::BandChanged, Chart, &TCalibrationChart::ShowBand);
+  connect(Uncertainty, &TUncertaintyPanel::BandNamed, Chart, &TCalibrationChart::NameBand);
   connect(ResetZoomButton, &QPushButton::clicked, Chart, &TCalibrationChart::ResetZoom);
   connect(FdcButton, &QPushButton::toggled, this, &TCalibrationForm::FdcButtonToggled);
   MakeSideWindow(this);

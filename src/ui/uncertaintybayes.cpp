@@ -141,5 +141,6 @@ void TUncertaintyPanel::BayesFinished() {
   FBehavioural.reset();
   Table.reset();
   ShowDots(true);
+  emit BandNamed("Predictive 5-95 % band of the flow");
   emit BandChanged(&FBands);
 }

@@ -1,5 +1,7 @@
 #include "ui/uncertaintypanel.h"
 
+#include "ui/calibrationchart.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -403,6 +405,7 @@ void TUncertaintyPanel::Show(const std::optional<TBehavioural>& chosen, const st
                                   " % of the measured runoff inside the 5-95 % band");
   ShowFigure(BandWidthLabel,
              "Band width " + FixedFigure(fit.RelativeWidth, 3) + " of the mean measured runoff");
+  emit BandNamed(BehaviouralBandName);
   emit BandChanged(&FBands);
   ShowDots(false);
 }

@@ -72,6 +72,8 @@ signals:
   void SamplingChanged(bool on);
   // The band to draw behind the fit; nullptr for none.
   void BandChanged(const TBands* bands);
+  // What the band drawn is: the behavioural samples' or the predictive one.
+  void BandNamed(const QString& name);
 
 private:
   void SampleButtonClick();

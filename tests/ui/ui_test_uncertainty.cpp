@@ -3,6 +3,8 @@
 // samples, the threshold moved without sampling again, Stop, and the sheet
 // left alone throughout.
 #include <QAccessible>
+#include <QAreaSeries>
+#include <QChartView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -18,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -232,6 +235,11 @@ private slots:
     QVERIFY(AccessibleName(Cal<QLabel>("HighFlowsLabel")).startsWith("Top tenth of flows "));
     QVERIFY(AccessibleName(Cal<QLabel>("ScoreLabel"))
                 .endsWith(QString::number(j.All.Reliability, 'f', 3)));
+    // The legend says which band it is.
+    const auto series = CalibrationWindow()->findChild<TCalibrationChart*>()->chart()->series();
+    QVERIFY(std::any_of(series.begin(), series.end(), [](const QAbstractSeries* a) {
+      return qobject_cast<const QAreaSeries*>(a) && a->name() == "Predictive 5-95 % band of the flow";
+    }));
   }
 };
 
