@@ -177,7 +177,7 @@ TEST_F(RegionalBatch, SameResultsAsCalibrateAndValidate) {
                        c.Objective + " --from 1985-01-01 --to 1985-12-31" + table +
                        (slow.empty() ? "" : " --slow-path"));
     ASSERT_EQ(r.Status, 0) << r.Err;
-    r = Batch(dir, "validate hand.json b.csv --table hand.csv --from 1986-01-01 --to 1986-08-23" +
+    r = Batch(dir, "validate hand.json b.csv --table hand.csv --force --from 1986-01-01 --to 1986-08-23" +
                        table);
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(ReadFileBytes(dir.File("out/b/model.json")), ReadFileBytes(dir.File("hand.json")))

@@ -205,6 +205,7 @@ TEST_P(ValidateRefusal, WritesNoTable) {
   ASSERT_TRUE(dm.RunModel(false));
   WriteFileBytes(dir.File("d.csv"), "1,2\n2,3\n3,2\n");
   WriteFileBytes(dir.File("neg.csv"), "P,Q\n1,2\n2,-3\n3,2\n");
+  WriteFileBytes(dir.File("old.png"), "a picture kept");
   WriteFittedOut(dir.File("bad.out"), {30, 10, 1}, 2, 0.3);
   std::string bad = ReadFileBytes(dir.File("bad.out"));
   bad.replace(bad.find("30.00"), 5, "x0.00");
@@ -249,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBatchRefusal{"TableMissing", "a.inp none.csv --rain-column 1 --runoff-column 2", 2,
                  "none.csv: cannot be opened"},
         TBatchRefusal{"OneFile", "a.inp", 2, "validate takes a fitted model FITTED"},
-        TBatchRefusal{"Force", "a.inp a.inp --force", 2, "unknown option --force"},
+        TBatchRefusal{"PictureExists", "a.inp a.inp --plot old.png", 1,
+                 "old.png: exists already; give --force to replace it"},
         TBatchRefusal{"ImportOptionChecked", "a.inp d.csv --rain-column 1 --runoff-column 2 "
                                         "--delimiter pipe",
                  2, "--delimiter must be auto, comma, semicolon, tab or whitespace"},

@@ -316,8 +316,11 @@ std::string OutputClash(const std::string& option, const std::string& output,
 bool RefuseExisting(const TArgs& args, const std::vector<std::string>& paths) {
   if (args.Has("--force")) return false;
   std::error_code ec;
+  // A file or a link stands to be replaced; a folder in the way is said
+  // by the write that fails on it.
   for (const std::string& path : paths)
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    if (const auto status = std::filesystem::symlink_status(path, ec);
+        std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
       std::cerr << path << ": exists already; give --force to replace it\n";
       return true;
     }

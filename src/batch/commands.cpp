@@ -126,7 +126,8 @@ std::vector<TCommand> MakeCommands() {
          "also the run's table in full precision (the shortest text that reads back to the\n"
          "same number), commas, a decimal point"},
         {"--european", nullptr, "the table with semicolons and decimal commas", false, 0, {}, nullptr,
-         "--table"}}},
+         "--table"},
+        {"--force", nullptr, "replace an existing OUT.csv"}}},
       {"calibrate", CalibrateCommand, "DATA",
        "calibrate: the maximum storage, initial storage and escape rate of best fit over the\n"
        "whole range, whatever the record's own values; reservoirs and alpha by the exhaustive\n"
@@ -174,7 +175,8 @@ std::vector<TCommand> MakeCommands() {
                           "slow path its quick and slow flow apart"},
                          {"--signatures", nullptr, SignaturesHelp},
                          {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
-                         rain, runoff})},
+                         rain, runoff},
+                        {{"--force", nullptr, "replace existing tables and pictures"}})},
       {"simulate", SimulateCommand, "MODEL.json... DATA",
        "simulate: runs fitted models (every extension a model file holds) on the rain, and the\n"
        "potential evaporation where a model takes it, of a record of any length; measured\n"
@@ -196,7 +198,8 @@ std::vector<TCommand> MakeCommands() {
             {"--signatures", nullptr, SignaturesHelp},
             {"--plot", "FILE.png|FILE.svg", "the hydrographs as a picture"},
             {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
-            rain, {"--runoff-column", "N|NAME", "measured runoff, to judge the run by (optional)"}})},
+            rain, {"--runoff-column", "N|NAME", "measured runoff, to judge the run by (optional)"}},
+           {{"--force", nullptr, "replace existing tables, states and pictures"}})},
       {"uncertainty", UncertaintyCommand, "DATA",
        "uncertainty: how sure the fit is. --method bayes (the default): the store, reservoirs,\n"
        "alpha and an error model of Box-Cox transformed flows with first-order autoregressive\n"

@@ -35,6 +35,7 @@ int RunCommand(int argc, char** argv) {
   if (table && (SameFile(tablePath, dm.FileName) ||
                 SameFile(tablePath, ChangeFileExt(dm.FileName, ".out"))))
     return UsageError("--table must name a file other than the input and output files");
+  if (table && RefuseExisting(args, {tablePath})) return ExitFailed;
   const auto content = ReadWholeFile(dm.FileName);
   if (!content) {
     std::cerr << dm.OpenFailureText() << "\n" << dm.FileName << ": " << NotAFileReason(dm.FileName) << "\n";

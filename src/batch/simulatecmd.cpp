@@ -155,6 +155,10 @@ bool Report(const TArgs& args, const TValidationData& data, TModelRun& run) {
 bool WriteOutputs(const TArgs& args, const TValidationData& data, const std::vector<TModelRun>& runs) {
   std::string error;
   const std::string out = AbsolutePath(args.Options.at("-o"));
+  std::vector<std::string> written{out};
+  for (const char* option : {"--save-state", "--plot", "--plot-fdc"})
+    if (args.Options.count(option)) written.push_back(AbsolutePath(args.Options.at(option)));
+  if (RefuseExisting(args, written)) return false;
   if (!WriteFileAtomically(out, SimulationTable(data, runs), &error)) {
     std::cerr << "The file \"" << out << "\" could not be written: " << error << "\n";
     return false;

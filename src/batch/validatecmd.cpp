@@ -337,6 +337,7 @@ int ValidateCommand(int argc, char** argv) {
   TValidationExtras extras;
   extras.Signatures = args.Has("--signatures");
   if (args.Options.count("--plot-fdc")) extras.FdcPath = AbsolutePath(args.Options.at("--plot-fdc"));
+  if (RefuseExisting(args, {table, plot, extras.FdcPath})) return ExitFailed;
   // The model file's warm-up unless one is given: a model fitted with a
   // year of it is judged as it was fitted.
   if (!args.Options.count("--warm-up") && fitted.WarmUp >= 0) {
