@@ -47,6 +47,54 @@ std::string ValueText(double value) { return TJson(value).dump(); }
 
 }  // namespace
 
+namespace {
+
+// The snow pack as one object, so that a model without it has no trace of it.
+void WriteSnow(TJson& j, const TModelFile& model) {
+  const TExtensions& e = model.Extensions;
+  TJson snow;
+  snow["factor"] = Number(e.SnowFactor);
+  snow["weight"] = Number(e.SnowWeight);
+  snow["threshold"] = Number(e.SnowThreshold);
+  snow["transition"] = Number(e.SnowTransition);
+  snow["yearly_snowfall"] = Number(e.SnowYear);
+  if (!model.Temperature.empty()) snow["temperature"] = model.Temperature;
+  if (!model.TMin.empty()) snow["tmin"] = model.TMin;
+  if (!model.TMax.empty()) snow["tmax"] = model.TMax;
+  j["snow"] = snow;
+}
+
+double SnowReal(const TJson& snow, const char* key, double low, double high, const char* what) {
+  const double v = RealOf(snow, key, "snow.");
+  if (!(v >= low && v <= high))
+    throw TModelFault{"the key \"snow." + std::string(key) + "\" is " + ValueText(v) + "; " + what};
+  return v;
+}
+
+std::string SnowText(const TJson& snow, const char* key) {
+  return snow.contains(key) ? TextOf(snow, key, "snow.") : "";
+}
+
+void ReadSnow(const TJson& j, TModelFile& m) {
+  const TJson& snow = Member(j, "snow");
+  if (!snow.is_object()) throw TModelFault{"the key \"snow\" is not an object"};
+  TExtensions& e = m.Extensions;
+  e.Snow = true;
+  e.SnowFactor = SnowReal(snow, "factor", 0, 1e6, "the degree-day factor is 0 or more");
+  e.SnowWeight = SnowReal(snow, "weight", 0, 1, "the memory weight is 0 to 1");
+  e.SnowThreshold = SnowReal(snow, "threshold", -50, 50, "the threshold is -50 to 50 degrees C");
+  e.SnowTransition = SnowReal(snow, "transition", 0, 50, "the transition is 0 to 50 degrees C");
+  e.SnowYear = SnowReal(snow, "yearly_snowfall", 0, 1e9, "the yearly snowfall is 0 or more");
+  m.Temperature = SnowText(snow, "temperature");
+  m.TMin = SnowText(snow, "tmin");
+  m.TMax = SnowText(snow, "tmax");
+  if (m.Temperature.empty() && (m.TMin.empty() || m.TMax.empty()))
+    throw TModelFault{"the key \"snow\" names no temperature column (\"temperature\", or "
+                      "\"tmin\" and \"tmax\")"};
+}
+
+}  // namespace
+
 std::string FormatModelFile(const TModelFile& model) {
   TJson j;
   j["format"] = ModelFileFormat;
@@ -72,6 +120,7 @@ std::string FormatModelFile(const TModelFile& model) {
     j["pet"] = model.Pet;
     j["pet_mean"] = Number(model.Extensions.PetMean);
   }
+  if (model.Extensions.Snow) WriteSnow(j, model);
   // Doubles are written to the last bit, so the model read back is the
   // model written.
   return j.dump(2) + "\n";
@@ -142,6 +191,7 @@ TModelFileRead ReadModelFile(const std::string& text) {
         throw TModelFault{"the key \"pet_mean\" is " + ValueText(e.PetMean) +
                           "; the mean potential evaporation is a number above 0"};
     }
+    if (j.contains("snow")) ReadSnow(j, m);
   } catch (const TModelFault& fault) {
     read.Error = fault.Text;
   }

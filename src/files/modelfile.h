@@ -36,6 +36,9 @@ struct TModelFile {
   TExtensions Extensions{};
   // The column of potential evaporation the model was fitted with, as given.
   std::string Pet;
+  // With the snow pack: the column of air temperature, or of the daily
+  // least and greatest (their mean taken), as given.
+  std::string Temperature, TMin, TMax;
 };
 
 std::string FormatModelFile(const TModelFile& model);

@@ -12,6 +12,7 @@
 #include "model/quickrun.h"
 #include "model/routing.h"
 #include "model/search.h"
+#include "model/snow.h"
 #include "model/workpool.h"
 
 namespace {
@@ -105,6 +106,13 @@ TCalibration::TCalibration(const TRecordView& record, const TCalibrationSettings
     : Record(record), Measured(MeasuredAsTaken(record)), Settings(settings), Pool(pool) {
   if (Settings.SlowPath) Dims = 5;
   if (!Settings.Pet.empty()) PetMean = PetMeanOf(Settings.Pet.first(std::min(Settings.Pet.size(), record.Size())));
+  if (Settings.Snow) {
+    SnowAt = Dims;
+    Dims += 2;
+    const std::size_t n = std::min(Settings.Temperature.size(), record.Size());
+    SnowYear = YearlySnowfall(Settings.SnowDefaults, Settings.Temperature.first(n),
+                              record.Rain.first(n), Settings.PointsPerYear);
+  }
 }
 
 TCalibration::TCandidate TCalibration::ToCandidate(const TCoordinates& x) const {
@@ -118,6 +126,10 @@ TCalibration::TCandidate TCalibration::ToCandidate(const TCoordinates& x) const 
     c.BaseShare = std::clamp(x[3], 0.0, 1.0);
     c.BaseAlpha = BaseAlphaAt(std::clamp(x[4], 0.0, 1.0));
   }
+  if (Settings.Snow) {
+    c.SnowFactor = Settings.SnowFactorTop * std::clamp(x[SnowAt], 0.0, 1.0);
+    c.SnowWeight = SnowWeightHigh * std::clamp(x[SnowAt + 1], 0.0, 1.0);
+  }
   return c;
 }
 
@@ -130,6 +142,14 @@ TExtensions TCalibration::ExtensionsOf(const TCandidate& candidate) const {
   }
   e.Evaporation = !Settings.Pet.empty();
   e.PetMean = PetMean;
+  if (Settings.Snow) {
+    e.Snow = true;
+    e.SnowFactor = candidate.SnowFactor;
+    e.SnowWeight = candidate.SnowWeight;
+    e.SnowThreshold = Settings.SnowDefaults.SnowThreshold;
+    e.SnowTransition = Settings.SnowDefaults.SnowTransition;
+    e.SnowYear = SnowYear;
+  }
   return e;
 }
 
@@ -161,13 +181,20 @@ double Halton(int index, int base) {
 }  // namespace
 
 TCalibrationPoint TCalibration::GuessOne(const TCandidate& candidate) const {
-  thread_local std::vector<double> calculated;
+  thread_local std::vector<double> calculated, liquid;
   const std::size_t n = Record.Size();
   TCalibrationPoint point;
   point.Store = candidate.Store;
   point.Extensions = ExtensionsOf(candidate);
-  if (!ExtensionsFault(point.Extensions, Settings.Pet, n).empty()) return point;
-  const TQuickRun run = QuickRun(Record.Time.first(n), Record.Rain.first(n), Measured,
+  if (!ExtensionsFault(point.Extensions, Settings.Pet, n, Settings.Temperature).empty()) return point;
+  // The pre-reservoir takes what leaves the snow pack.
+  std::span<const double> rain = Record.Rain.first(n);
+  if (point.Extensions.Snow) {
+    liquid.resize(n);
+    RouteSnow(point.Extensions, Settings.Temperature.first(n), rain, liquid);
+    rain = liquid;
+  }
+  const TQuickRun run = QuickRun(Record.Time.first(n), rain, Measured,
                                  candidate.Store, point.Extensions, Settings.Pet, calculated);
   if (!run.Valid) return point;
   point.Valid = true;
@@ -215,16 +242,61 @@ void TCalibration::Report(const TProgress& progress) {
 
 TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
                                          double baseAlpha) {
+  return Evaluate(store, baseShare, baseAlpha, 0, 0);
+}
+
+TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
+                                         double baseAlpha, double snowFactor, double snowWeight) {
   TRunSettings settings;
   settings.WarmUp = Settings.WarmUp;
   settings.Pool = Pool;
-  settings.Extensions = ExtensionsOf({store, baseShare, baseAlpha});
+  settings.Extensions = ExtensionsOf({store, baseShare, baseAlpha, snowFactor, snowWeight});
   settings.Pet = Settings.Pet;
+  settings.Temperature = Settings.Temperature;
   ++EvaluationCount;
   TCalibrationPoint point =
       PointOf(DetermineRun(Record, store, settings), store, Settings.Objective);
   point.Extensions = settings.Extensions;
   return point;
+}
+
+void TCalibration::StartFromNarrower(std::vector<TCoordinates>& members,
+                                     const TProgress& progress) {
+  TCalibrationSettings without = Settings;
+  if (Settings.Snow)
+    without.Snow = false;
+  else
+    without.SlowPath = false;
+  TCalibration first(Record, without, Pool);
+  const int planned = Planned;
+  const TCalibrationPoint found = first.Search([&](const TCalibrationProgress& p) {
+    if (!progress) return;
+    TCalibrationProgress both = p;
+    both.Planned = p.Planned + planned;
+    progress(both);
+  });
+  const int narrower = first.Evaluations();
+  if (found.Valid) {
+    const double low = Settings.Bounds.MaxStoLow, high = Settings.Bounds.MaxStoHigh;
+    const TStoreParameters& s = found.Store;
+    TCoordinates& x = members.front();
+    x[0] = high > low ? std::clamp(std::log(s.MaxSto / low) / std::log(high / low), 0.0, 1.0) : 0;
+    x[1] = std::clamp(s.IniSto / s.MaxSto, 0.0, 1.0);
+    x[2] = std::clamp(s.MaxEsc / (s.MaxSto / 10), 0.0, 1.0);
+    if (Settings.SlowPath && without.SlowPath) {
+      // The slow path as found, the snow pack melting as soon as it warms.
+      x[3] = found.Extensions.BaseShare;
+      x[4] = std::clamp(BaseAlphaShare(found.Extensions.BaseAlpha), 0.0, 1.0);
+    } else if (Settings.SlowPath) {
+      x[3] = 0;
+    }
+    if (Settings.Snow) {
+      x[SnowAt] = 1;
+      x[SnowAt + 1] = 0;
+    }
+  }
+  EvaluationCount = narrower;
+  Planned += narrower;
 }
 
 TCalibrationPoint TCalibration::Search(const TProgress& progress) {
@@ -233,38 +305,11 @@ TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   EvaluationCount = 0;
   Planned = Population * (MinGenerations + MaxGenerations) / 2 + PolishEstimate + ConfirmedStores;
   // The first generation spread evenly over the bounds.
-  const int bases[] = {2, 3, 5, 7, 11};
+  const int bases[] = {2, 3, 5, 7, 11, 13, 17};
   std::vector<TCoordinates> members(Population, TCoordinates{});
   for (int i = 0; i < Population; ++i)
     for (std::size_t d = 0; d < Dims; ++d) members[static_cast<std::size_t>(i)][d] = Halton(i + 1, bases[d]);
-  // With the slow path, the best without it first: one member starts there
-  // (a share of 0), so the wider search never ends below the narrower one,
-  // which it easily misses in five dimensions.
-  int narrower = 0;
-  if (Dims > 3) {
-    TCalibrationSettings without = Settings;
-    without.SlowPath = false;
-    TCalibration first(Record, without, Pool);
-    const int planned = Planned;
-    const TCalibrationPoint found = first.Search([&](const TCalibrationProgress& p) {
-      if (!progress) return;
-      TCalibrationProgress both = p;
-      both.Planned = p.Planned + planned;
-      progress(both);
-    });
-    narrower = first.Evaluations();
-    if (found.Valid) {
-      const double low = Settings.Bounds.MaxStoLow, high = Settings.Bounds.MaxStoHigh;
-      const TStoreParameters& s = found.Store;
-      TCoordinates& x = members.front();
-      x[0] = high > low ? std::clamp(std::log(s.MaxSto / low) / std::log(high / low), 0.0, 1.0) : 0;
-      x[1] = std::clamp(s.IniSto / s.MaxSto, 0.0, 1.0);
-      x[2] = std::clamp(s.MaxEsc / (s.MaxSto / 10), 0.0, 1.0);
-      x[3] = 0;
-    }
-    EvaluationCount = narrower;
-    Planned += narrower;
-  }
+  if (Dims > 3) StartFromNarrower(members, progress);
   std::vector<TCalibrationPoint> values = Guess(members, progress);
 
   // Differential evolution (rand/1/bin): each member challenged by a mix
@@ -442,7 +487,8 @@ TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   TCalibrationPoint found;
   for (const TCalibrationPoint& guess : ranked) {
     const TCalibrationPoint exact =
-        Evaluate(guess.Store, guess.Extensions.BaseShare, guess.Extensions.BaseAlpha);
+        Evaluate(guess.Store, guess.Extensions.BaseShare, guess.Extensions.BaseAlpha,
+                 guess.Extensions.SnowFactor, guess.Extensions.SnowWeight);
     if (exact.Objective > found.Objective) found = exact;
   }
   Report(progress);

@@ -80,6 +80,15 @@ struct TCalibrationSettings {
   // The potential evaporation of every point of the record (kept by the
   // caller): the escape follows it, scaled by its mean. Empty: the design's.
   std::span<const double> Pet{};
+  // The snow pack searched with the rest: its degree-day factor over
+  // 0..SnowFactorTop, its memory weight over 0..1; the thresholds as
+  // SnowDefaults has them. Temperature is that of every point (kept by the
+  // caller); PointsPerYear measures the record's mean yearly snowfall.
+  bool Snow = false;
+  std::span<const double> Temperature{};
+  double PointsPerYear = 365.25;
+  double SnowFactorTop = SnowFactorHigh;
+  TExtensions SnowDefaults{};
 };
 
 // How far a search has come, for a progress bar and the time left.
@@ -115,6 +124,10 @@ public:
   // factor count when the settings search it.
   TCalibrationPoint Evaluate(const TStoreParameters& store, double baseShare = 0,
                              double baseAlpha = 0);
+  // The same with the snow pack's factor and weight, counted when the
+  // settings search them.
+  TCalibrationPoint Evaluate(const TStoreParameters& store, double baseShare, double baseAlpha,
+                             double snowFactor, double snowWeight);
 
   // Candidates judged so far, quick and whole.
   int Evaluations() const { return EvaluationCount; }
@@ -123,11 +136,13 @@ private:
   // Search coordinates in [0, 1]: the maximum storage on a log scale, the
   // initial storage as a share of it, the escape rate as a share of its
   // tenth; with the slow path its share and its reaction factor on a log
-  // scale. Dims of them are searched.
-  using TCoordinates = std::array<double, 5>;
+  // scale; with the snow pack its factor and weight (from SnowAt on). Dims
+  // of them are searched.
+  using TCoordinates = std::array<double, 7>;
   struct TCandidate {
     TStoreParameters Store;
     double BaseShare = 0, BaseAlpha = 0;
+    double SnowFactor = 0, SnowWeight = 0;
     auto operator<=>(const TCandidate&) const = default;
   };
   TCandidate ToCandidate(const TCoordinates& x) const;
@@ -136,6 +151,10 @@ private:
   std::vector<TCalibrationPoint> Guess(const std::vector<TCoordinates>& xs,
                                        const TProgress& progress);
   TCalibrationPoint GuessOne(const TCandidate& candidate) const;
+  // The search without its last extension (the snow pack, else the slow
+  // path), its best placed as the first member: the wider search then
+  // never ends below it.
+  void StartFromNarrower(std::vector<TCoordinates>& members, const TProgress& progress);
   TExtensions ExtensionsOf(const TCandidate& candidate) const;
   void Report(const TProgress& progress);
 
@@ -144,7 +163,9 @@ private:
   std::vector<double> Measured;
   TCalibrationSettings Settings;
   std::size_t Dims = 3;
+  std::size_t SnowAt = 3;
   double PetMean = 0;
+  double SnowYear = 0;
   TWorkPool* Pool;
   std::map<TCandidate, TCalibrationPoint> Guessed;
   TCalibrationPoint BestGuess;

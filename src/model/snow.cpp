@@ -1,0 +1,52 @@
+#include "model/snow.h"
+
+#include <algorithm>
+#include <cstddef>
+
+double SnowShare(const TExtensions& e, double t) {
+  if (!(e.SnowTransition > 0)) return t <= e.SnowThreshold ? 1 : 0;
+  return std::clamp((e.SnowThreshold + e.SnowTransition / 2 - t) / e.SnowTransition, 0.0, 1.0);
+}
+
+void RouteSnow(const TExtensions& e, std::span<const double> temperature,
+               std::span<const double> precipitation, std::span<double> liquid,
+               TSnowTrace* trace) {
+  const std::size_t n = std::min({temperature.size(), precipitation.size(), liquid.size()});
+  if (trace) {
+    trace->Snow.assign(n, 0);
+    trace->Melt.assign(n, 0);
+    trace->Swe.assign(n, 0);
+  }
+  // A pack that covers the catchment whole; none at all when the record
+  // had no snow to measure against.
+  const double full = FullCoverShare * e.SnowYear;
+  double pack = 0, memory = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = temperature[i], p = precipitation[i];
+    const double snow = p * SnowShare(e, t);
+    pack += snow;
+    memory = std::min(0.0, e.SnowWeight * memory + (1 - e.SnowWeight) * t);
+    double melt = 0;
+    if (memory >= 0 && t > MeltTemperature && pack > 0) {
+      const double cover = full > 0 ? std::min(1.0, pack / full) : 1.0;
+      const double potential = std::min(pack, e.SnowFactor * (t - MeltTemperature));
+      melt = (LeastMeltShare + (1 - LeastMeltShare) * cover) * potential;
+    }
+    pack -= melt;
+    liquid[i] = (p - snow) + melt;
+    if (trace) {
+      trace->Snow[i] = snow;
+      trace->Melt[i] = melt;
+      trace->Swe[i] = pack;
+    }
+  }
+}
+
+double YearlySnowfall(const TExtensions& e, std::span<const double> temperature,
+                      std::span<const double> precipitation, double pointsPerYear) {
+  const std::size_t n = std::min(temperature.size(), precipitation.size());
+  if (n == 0) return 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += precipitation[i] * SnowShare(e, temperature[i]);
+  return sum / static_cast<double>(n) * pointsPerYear;
+}
