@@ -51,3 +51,5 @@ inline double BaseAlphaShare(double alpha) {
 // record of another time unit scales it), the memory weight.
 inline constexpr double SnowFactorHigh = 12;
 inline constexpr double SnowWeightHigh = 1;
+inline constexpr double SnowThresholdLow = -1;
+inline constexpr double SnowThresholdHigh = 3;

@@ -108,10 +108,7 @@ TCalibration::TCalibration(const TRecordView& record, const TCalibrationSettings
   if (!Settings.Pet.empty()) PetMean = PetMeanOf(Settings.Pet.first(std::min(Settings.Pet.size(), record.Size())));
   if (Settings.Snow) {
     SnowAt = Dims;
-    Dims += 2;
-    const std::size_t n = std::min(Settings.Temperature.size(), record.Size());
-    SnowYear = YearlySnowfall(Settings.SnowDefaults, Settings.Temperature.first(n),
-                              record.Rain.first(n), Settings.PointsPerYear);
+    Dims += 3;
   }
 }
 
@@ -129,6 +126,8 @@ TCalibration::TCandidate TCalibration::ToCandidate(const TCoordinates& x) const 
   if (Settings.Snow) {
     c.SnowFactor = Settings.SnowFactorTop * std::clamp(x[SnowAt], 0.0, 1.0);
     c.SnowWeight = SnowWeightHigh * std::clamp(x[SnowAt + 1], 0.0, 1.0);
+    c.SnowThreshold =
+        SnowThresholdLow + (SnowThresholdHigh - SnowThresholdLow) * std::clamp(x[SnowAt + 2], 0.0, 1.0);
   }
   return c;
 }
@@ -146,9 +145,13 @@ TExtensions TCalibration::ExtensionsOf(const TCandidate& candidate) const {
     e.Snow = true;
     e.SnowFactor = candidate.SnowFactor;
     e.SnowWeight = candidate.SnowWeight;
-    e.SnowThreshold = Settings.SnowDefaults.SnowThreshold;
+    e.SnowThreshold = candidate.SnowThreshold;
     e.SnowTransition = Settings.SnowDefaults.SnowTransition;
-    e.SnowYear = SnowYear;
+    // The cover is measured against the record's snowfall as this
+    // threshold splits it.
+    const std::size_t n = std::min(Settings.Temperature.size(), Record.Size());
+    e.SnowYear = YearlySnowfall(e, Settings.Temperature.first(n), Record.Rain.first(n),
+                                Settings.PointsPerYear);
   }
   return e;
 }
@@ -242,15 +245,16 @@ void TCalibration::Report(const TProgress& progress) {
 
 TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
                                          double baseAlpha) {
-  return Evaluate(store, baseShare, baseAlpha, 0, 0);
+  return Evaluate(store, baseShare, baseAlpha, Settings.SnowDefaults);
 }
 
 TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
-                                         double baseAlpha, double snowFactor, double snowWeight) {
+                                         double baseAlpha, const TExtensions& snow) {
   TRunSettings settings;
   settings.WarmUp = Settings.WarmUp;
   settings.Pool = Pool;
-  settings.Extensions = ExtensionsOf({store, baseShare, baseAlpha, snowFactor, snowWeight});
+  settings.Extensions = ExtensionsOf(
+      {store, baseShare, baseAlpha, snow.SnowFactor, snow.SnowWeight, snow.SnowThreshold});
   settings.Pet = Settings.Pet;
   settings.Temperature = Settings.Temperature;
   ++EvaluationCount;
@@ -293,6 +297,8 @@ void TCalibration::StartFromNarrower(std::vector<TCoordinates>& members,
     if (Settings.Snow) {
       x[SnowAt] = 1;
       x[SnowAt + 1] = 0;
+      x[SnowAt + 2] = (Settings.SnowDefaults.SnowThreshold - SnowThresholdLow) /
+                      (SnowThresholdHigh - SnowThresholdLow);
     }
   }
   EvaluationCount = narrower;
@@ -305,7 +311,7 @@ TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   EvaluationCount = 0;
   Planned = Population * (MinGenerations + MaxGenerations) / 2 + PolishEstimate + ConfirmedStores;
   // The first generation spread evenly over the bounds.
-  const int bases[] = {2, 3, 5, 7, 11, 13, 17};
+  const int bases[] = {2, 3, 5, 7, 11, 13, 17, 19};
   std::vector<TCoordinates> members(Population, TCoordinates{});
   for (int i = 0; i < Population; ++i)
     for (std::size_t d = 0; d < Dims; ++d) members[static_cast<std::size_t>(i)][d] = Halton(i + 1, bases[d]);
@@ -488,7 +494,7 @@ TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   for (const TCalibrationPoint& guess : ranked) {
     const TCalibrationPoint exact =
         Evaluate(guess.Store, guess.Extensions.BaseShare, guess.Extensions.BaseAlpha,
-                 guess.Extensions.SnowFactor, guess.Extensions.SnowWeight);
+                 guess.Extensions);
     if (exact.Objective > found.Objective) found = exact;
   }
   Report(progress);

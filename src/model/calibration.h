@@ -81,8 +81,9 @@ struct TCalibrationSettings {
   // caller): the escape follows it, scaled by its mean. Empty: the design's.
   std::span<const double> Pet{};
   // The snow pack searched with the rest: its degree-day factor over
-  // 0..SnowFactorTop, its memory weight over 0..1; the thresholds as
-  // SnowDefaults has them. Temperature is that of every point (kept by the
+  // 0..SnowFactorTop, its memory weight over 0..1, the middle of the
+  // rain/snow transition over SnowThresholdLow..High (the width as
+  // SnowDefaults has it). Temperature is that of every point (kept by the
   // caller); PointsPerYear measures the record's mean yearly snowfall.
   bool Snow = false;
   std::span<const double> Temperature{};
@@ -127,7 +128,7 @@ public:
   // The same with the snow pack's factor and weight, counted when the
   // settings search them.
   TCalibrationPoint Evaluate(const TStoreParameters& store, double baseShare, double baseAlpha,
-                             double snowFactor, double snowWeight);
+                             const TExtensions& snow);
 
   // Candidates judged so far, quick and whole.
   int Evaluations() const { return EvaluationCount; }
@@ -136,13 +137,13 @@ private:
   // Search coordinates in [0, 1]: the maximum storage on a log scale, the
   // initial storage as a share of it, the escape rate as a share of its
   // tenth; with the slow path its share and its reaction factor on a log
-  // scale; with the snow pack its factor and weight (from SnowAt on). Dims
-  // of them are searched.
-  using TCoordinates = std::array<double, 7>;
+  // scale; with the snow pack its factor, weight and threshold (from SnowAt
+  // on). Dims of them are searched.
+  using TCoordinates = std::array<double, 8>;
   struct TCandidate {
     TStoreParameters Store;
     double BaseShare = 0, BaseAlpha = 0;
-    double SnowFactor = 0, SnowWeight = 0;
+    double SnowFactor = 0, SnowWeight = 0, SnowThreshold = 0;
     auto operator<=>(const TCandidate&) const = default;
   };
   TCandidate ToCandidate(const TCoordinates& x) const;
@@ -165,7 +166,6 @@ private:
   std::size_t Dims = 3;
   std::size_t SnowAt = 3;
   double PetMean = 0;
-  double SnowYear = 0;
   TWorkPool* Pool;
   std::map<TCandidate, TCalibrationPoint> Guessed;
   TCalibrationPoint BestGuess;
