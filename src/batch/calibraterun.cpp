@@ -1,6 +1,9 @@
 #include "batch/calibraterun.h"
 
+#include <iostream>
+
 #include "model/routing.h"
+#include "model/snow.h"
 #include "model/validation.h"
 
 std::string EvaporationFault(const TValidationData& data) {
@@ -23,6 +26,21 @@ std::string RecordFault(const TValidationData& data, const TStoreParameters& own
   return "";
 }
 
+void SetSnow(const TArgs& args, const TValidationData& data, TCalibrationSettings& settings) {
+  if (!args.Has("--snow")) return;
+  if (data.Temperatures.empty()) {
+    std::cerr << data.Path << ": no temperature column read (--temperature-column, or "
+                 "--tmin-column and --tmax-column): the snow pack is left out\n";
+    return;
+  }
+  settings.Snow = true;
+  settings.Temperature = data.Temperatures;
+  // The degree-day factor is per time unit of the record.
+  const bool hourly = data.TimeUnit() == "hour";
+  settings.PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
+  settings.SnowFactorTop = hourly ? SnowFactorHigh / 24 : SnowFactorHigh;
+}
+
 TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int warmUp,
                        const TValidationData& data) {
   TModelFile m;
@@ -39,5 +57,10 @@ TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int 
   for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, best.Fit[info.Id]);
   m.Extensions = best.Extensions;
   m.Pet = data.PetColumn;
+  if (best.Extensions.Snow) {
+    m.Temperature = data.TemperatureColumn;
+    m.TMin = data.TMinColumn;
+    m.TMax = data.TMaxColumn;
+  }
   return m;
 }

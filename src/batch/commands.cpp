@@ -113,7 +113,12 @@ std::vector<TCommand> MakeCommands() {
              "beside the design (-o MODEL.json only): a share of each recharge (0 to 1) goes\n"
              "through one slow linear reservoir, its reaction factor searched over 0.0005 to 0.5\n"
              "per time unit; with --pet-column (a table DATA) the escape of each step follows the\n"
-             "potential evaporation of that column, as a ratio to its mean over DATA"}},
+             "potential evaporation of that column, as a ratio to its mean over DATA"},
+            {"--snow", nullptr,
+             "a snow pack ahead of the pre-reservoir (-o MODEL.json only), driven by the\n"
+             "temperature column: its degree-day factor (mm per degree C per time unit), the\n"
+             "weight of its temperature memory and its rain/snow threshold searched with the rest;\n"
+             "left out, with a note, when DATA has no temperature"}},
            {{"--force", nullptr, "replace an existing BEST.inp or MODEL.json"}})},
       {"validate", ValidateCommand, "FITTED DATA",
        "validate: judges a fitted model on the data of another period: the determination's\n"

@@ -38,6 +38,10 @@ std::string ModelLine(const TFittedModel& model, const TValidation& v, const std
   if (e.SlowPath)
     line += ", slow path: share " + FormatGeneral(e.BaseShare, '.') + ", alpha " +
             FormatGeneral(e.BaseAlpha, '.');
+  if (e.Snow)
+    line += ", snow: degree-day factor " + FormatGeneral(e.SnowFactor, '.') +
+            " mm per degree C per time unit, memory weight " + FormatGeneral(e.SnowWeight, '.') +
+            ", threshold " + FormatGeneral(e.SnowThreshold, '.') + " degrees C";
   return line + ", from " + source;
 }
 
@@ -67,9 +71,10 @@ std::string DataLine(const TValidationData& data, int warmUp) {
 
 std::string ValidationTable(const TValidationData& data, const TValidation& v) {
   std::string out;
-  const bool slow = !v.Slow.empty();
+  const bool slow = !v.Slow.empty(), snow = !v.Swe.empty();
   AppendLine(out, std::string(data.Dates ? "date," : "") +
-                      "time,rain,recharge,measured,calculated" + (slow ? ",quick,slow" : ""));
+                      "time,rain,recharge,measured,calculated" + (slow ? ",quick,slow" : "") +
+                      (snow ? ",snow,melt,swe" : ""));
   // Straight into one text: 100 000 rows are half a million numbers.
   out.reserve(out.size() + data.Times.size() * 96);
   char number[32];
@@ -83,6 +88,12 @@ std::string ValidationTable(const TValidationData& data, const TValidation& v) {
     }
     if (slow)
       for (double value : {v.Quick[i], v.Slow[i]}) {
+        const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+        out.append(number, end);
+        out += ',';
+      }
+    if (snow)
+      for (double value : {v.Snow[i], v.Melt[i], v.Swe[i]}) {
         const auto end = std::to_chars(number, number + sizeof number, value).ptr;
         out.append(number, end);
         out += ',';
@@ -196,7 +207,10 @@ std::string ValidateOn(const TFittedModel& model, const TValidationData& data, i
   if (model.Extensions.Evaporation && data.Pets.empty())
     return data.Path + ": the model's escape follows the potential evaporation: give DATA as a "
                        "table with --pet-column N|NAME";
-  v = Validate(model, {data.Times, data.Rains, data.Runoffs, data.Pets}, warmUp);
+  if (model.Extensions.Snow && data.Temperatures.empty())
+    return data.Path + ": the model has a snow pack: give DATA as a table with "
+                       "--temperature-column N|NAME (or --tmin-column and --tmax-column)";
+  v = Validate(model, {data.Times, data.Rains, data.Runoffs, data.Pets, data.Temperatures}, warmUp);
   return v.Ok() ? "" : v.Error;
 }
 
@@ -256,6 +270,9 @@ int ValidateCommand(int argc, char** argv) {
               << ": the model's escape does not follow the evaporation; --pet-column is not "
                  "used\n";
   TValidationData data;
+  data.TemperatureColumn = fitted.TemperatureColumn;
+  data.TMinColumn = fitted.TMinColumn;
+  data.TMaxColumn = fitted.TMaxColumn;
   if (const int status = ReadValidationData(args, args.Positional[1], data, {}, "validate",
                                             fitted.PetColumn);
       status != ExitOk)
