@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{"UnknownOption", "1,2\n", DET PARAMS " --colour red", 2, "unknown option --colour"},
         TRefusal{"RowsBeyondTheTable", "1,2\n1,2\n", DET PARAMS " --rows 5", 1, "fewer than rows"},
         TRefusal{"Delimiter", "1,2\n", DET PARAMS " --delimiter pipe", 2,
-                 "--delimiter must be auto, comma, semicolon or tab"},
+                 "--delimiter must be auto, comma, semicolon, tab or whitespace"},
         TRefusal{"Decimal", "1,2\n", DET PARAMS " --decimal dot", 2,
                  "--decimal must be auto, point or comma"},
         TRefusal{"Header", "1,2\n", DET PARAMS " --header maybe", 2,

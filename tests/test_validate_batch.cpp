@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBatchRefusal{"Force", "a.inp a.inp --force", 2, "unknown option --force"},
         TBatchRefusal{"ImportOptionChecked", "a.inp d.csv --rain-column 1 --runoff-column 2 "
                                         "--delimiter pipe",
-                 2, "--delimiter must be auto, comma, semicolon or tab"},
+                 2, "--delimiter must be auto, comma, semicolon, tab or whitespace"},
         TBatchRefusal{"NotAnImportOption", "a.inp a.inp --max-storage 5", 2,
                  "unknown option --max-storage"}),
     [](const auto& test) { return std::string(test.param.Name); });

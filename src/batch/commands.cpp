@@ -24,8 +24,15 @@ const std::vector<TOption>& TableOptions() {
       {"--to", "X", "the last of the period, inclusive"},
       {"--first-row", "N", "the first line of the table to take (1 by default)"},
       {"--rows", "N", "how many lines to take (all by default)"},
-      {"--delimiter", "auto|comma|semicolon|tab",
-       "the cell separator (auto: tabs, else semicolons, else commas)"},
+      {"--delimiter", "auto|comma|semicolon|tab|whitespace",
+       "the cell separator (auto: tabs, else semicolons, else commas, else runs of blanks);\n"
+       "whitespace: any run of blanks and tabs"},
+      {"--skip-lines", "N|auto",
+       "lines before the header row, such as a data set's metadata (0 by default); auto:\n"
+       "the first line whose fields look like names over a row of numbers"},
+      {"--date-format", "FORMAT",
+       "how the dates are written: %d/%m/%Y, %m/%d/%Y, %Y%m%d ... (%Y, %m, %d, %H, %M);\n"
+       "iso (the default) reads yyyy-mm-dd, yyyy/mm/dd and dd.mm.yyyy"},
       {"--decimal", "auto|point|comma",
        "the decimal separator (auto: a comma with semicolons or tabs, a point otherwise)"},
       {"--header", "auto|yes|no",
@@ -34,11 +41,24 @@ const std::vector<TOption>& TableOptions() {
       {"--missing", "LIST",
        "the codes of a missing value beside an empty cell, comma separated\n"
        "(NA,NaN,-999,-9999 by default); missing rain is refused, missing runoff interpolated"},
-      {"--max-gap", "N", "the longest run of missing runoff interpolated (3)"},
+      {"--max-gap", "N", "the longest run of missing runoff interpolated (3); where no input\n"
+                         "file is written a longer run is left out of the criteria"},
+      {"--runoff-unit", "mm|m3/s|l/s|cfs",
+       "the unit of the runoff column: mm per time unit (the default) or a discharge made\n"
+       "mm per time unit over --area; a negative discharge counts as missing"},
+      {"--area", "KM2", "the catchment's area in km2, for --runoff-unit", false, '&'},
       {"--pet-column", "N|NAME",
        "potential evaporation in mm per time unit, for a model whose escape follows it\n"
        "(calibrate, validate); missing values are interpolated as runoff is, a negative one\n"
        "refused"},
+      {"--temperature-column", "N|NAME",
+       "daily mean air temperature in degrees Celsius; missing values are interpolated up to\n"
+       "--max-gap, a longer run refused"},
+      {"--tmin-column", "N|NAME",
+       "daily minimum air temperature; with --tmax-column their mean is the temperature",
+       false, '|'},
+      {"--tmax-column", "N|NAME", "daily maximum air temperature (with --tmin-column)", false,
+       '&'},
   };
   return options;
 }

@@ -85,6 +85,10 @@ int ImportCommand(int argc, char** argv) {
     std::cerr << csvPath
               << ": an input file holds no potential evaporation; the PET column is checked, "
                  "not written (calibrate and validate read it from the table)\n";
+  if (read.Ok() && !read.Temperatures.empty())
+    std::cerr << csvPath
+              << ": an input file holds no air temperature; the temperature is checked, not "
+                 "written\n";
   if (!read.Ok()) {
     std::cerr << read.Error << "\n";
     return ExitFailed;

@@ -1,5 +1,7 @@
 #include "batch/tableargs.h"
 
+#include "files/tabledates.h"
+
 std::string OptionOr(const TArgs& args, const std::string& name, const std::string& otherwise) {
   const auto it = args.Options.find(name);
   return it == args.Options.end() ? otherwise : it->second;
@@ -34,7 +36,8 @@ const std::vector<std::string>& TableOptionNames() {
       "--time-column", "--rain-column", "--runoff-column", "--date-column", "--date-columns",
       "--time-unit",   "--delimiter",   "--decimal",       "--header",      "--from",
       "--to",          "--missing",     "--max-gap",       "--first-row",   "--rows",
-      "--pet-column"};
+      "--pet-column",  "--temperature-column", "--tmin-column", "--tmax-column", "--skip-lines",
+      "--date-format", "--runoff-unit", "--area"};
   return names;
 }
 
@@ -44,6 +47,42 @@ bool HasTableOptions(const TArgs& args) {
   return false;
 }
 
+namespace {
+
+// How the file is laid out and what its runoff measures: --skip-lines,
+// --date-format, --area.
+bool GetSourceOptions(const TArgs& args, TTableImportOptions& o, std::string& error) {
+  const std::string skip = OptionOr(args, "--skip-lines", "");
+  if (skip == "auto") {
+    o.SkipLines = -1;
+  } else if (!GetInt(args, "--skip-lines", o.SkipLines, error)) {
+    return false;
+  } else if (o.SkipLines < 0) {
+    error = "--skip-lines must be 0 or more, or auto";
+    return false;
+  }
+  o.DateFormat = OptionOr(args, "--date-format", "");
+  if (const std::string why = DateFormatFault(o.DateFormat); !why.empty()) {
+    error = "--date-format: " + why;
+    return false;
+  }
+  std::optional<double> area;
+  if (!GetReal(args, "--area", area, error)) return false;
+  if (area && !(*area > 0)) {
+    error = "--area must be above 0 (km2)";
+    return false;
+  }
+  o.AreaKm2 = area.value_or(0);
+  if (o.RunoffUnit != TRunoffUnit::Mm && !area) {
+    error = "--runoff-unit " + OptionOr(args, "--runoff-unit", "") +
+            " needs --area KM2, the catchment's area";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool GetTableOptions(const TArgs& args, bool analysis, const std::string& runoffNeeded,
                      TTableImportOptions& o, std::string& error) {
   o.Determination = analysis;
@@ -51,7 +90,8 @@ bool GetTableOptions(const TArgs& args, bool analysis, const std::string& runoff
                                   {{"auto", TTableDelimiter::Auto},
                                    {"comma", TTableDelimiter::Comma},
                                    {"semicolon", TTableDelimiter::Semicolon},
-                                   {"tab", TTableDelimiter::Tab}},
+                                   {"tab", TTableDelimiter::Tab},
+                                   {"whitespace", TTableDelimiter::Whitespace}},
                                   o.Delimiter, error) ||
       !GetChoice<TTableDecimal>(args, "--decimal",
                                 {{"auto", TTableDecimal::Auto},
@@ -67,7 +107,14 @@ bool GetTableOptions(const TArgs& args, bool analysis, const std::string& runoff
                                  {{"day", TTableTimeUnit::Day}, {"hour", TTableTimeUnit::Hour}},
                                  o.TimeUnit, error) ||
       !GetInt(args, "--first-row", o.FirstRow, error) || !GetInt(args, "--rows", o.Rows, error) ||
-      !GetInt(args, "--max-gap", o.MaxGap, error))
+      !GetInt(args, "--max-gap", o.MaxGap, error) ||
+      !GetChoice<TRunoffUnit>(args, "--runoff-unit",
+                              {{"mm", TRunoffUnit::Mm},
+                               {"m3/s", TRunoffUnit::CubicMetresPerSecond},
+                               {"l/s", TRunoffUnit::LitresPerSecond},
+                               {"cfs", TRunoffUnit::CubicFeetPerSecond}},
+                              o.RunoffUnit, error) ||
+      !GetSourceOptions(args, o, error))
     return false;
 
   o.TimeColumn = TableColumnOf(OptionOr(args, "--time-column", ""));
@@ -77,6 +124,23 @@ bool GetTableOptions(const TArgs& args, bool analysis, const std::string& runoff
   o.PetColumn = TableColumnOf(OptionOr(args, "--pet-column", ""));
   if (o.PetColumn.Number < 0 || (args.Options.count("--pet-column") && !o.PetColumn.Chosen())) {
     error = "--pet-column counts from 1";
+    return false;
+  }
+  for (const auto& [name, column] :
+       {std::pair{"--temperature-column", &o.TemperatureColumn},
+        std::pair{"--tmin-column", &o.TminColumn}, std::pair{"--tmax-column", &o.TmaxColumn}}) {
+    *column = TableColumnOf(OptionOr(args, name, ""));
+    if (column->Number < 0 || (args.Options.count(name) && !column->Chosen())) {
+      error = std::string(name) + " counts from 1";
+      return false;
+    }
+  }
+  if (o.TminColumn.Chosen() != o.TmaxColumn.Chosen()) {
+    error = "--tmin-column and --tmax-column go together (their mean is the temperature)";
+    return false;
+  }
+  if (o.TemperatureColumn.Chosen() && o.TminColumn.Chosen()) {
+    error = "give --temperature-column or --tmin-column and --tmax-column, not both";
     return false;
   }
   if (args.Options.count("--date-columns")) {

@@ -163,6 +163,16 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   if (!GetTableOptions(args, true, RunoffNeeded, options, error)) return UsageError(error);
   if (!options.PetColumn.Chosen() && !petColumn.empty())
     options.PetColumn = TableColumnOf(petColumn);
+  // A model file's temperature columns, unless the options name others.
+  if (!options.WantsTemperature()) {
+    if (!data.TemperatureColumn.empty()) options.TemperatureColumn = TableColumnOf(data.TemperatureColumn);
+    if (!data.TMinColumn.empty()) options.TminColumn = TableColumnOf(data.TMinColumn);
+    if (!data.TMaxColumn.empty()) options.TmaxColumn = TableColumnOf(data.TMaxColumn);
+  } else {
+    data.TemperatureColumn = OptionOr(args, "--temperature-column", "");
+    data.TMinColumn = OptionOr(args, "--tmin-column", "");
+    data.TMaxColumn = OptionOr(args, "--tmax-column", "");
+  }
   if (!period.From.empty()) options.From = period.From;
   if (!period.To.empty()) options.To = period.To;
   options.FileName = path;
@@ -189,6 +199,10 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   for (const auto& value : read.PetInterpolated)
     err << path << ":" << value.Line << ": " << value.When
         << ": potential evaporation interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+  for (const auto& value : read.TemperatureInterpolated)
+    err << path << ":" << value.Line << ": " << value.When
+        << ": air temperature interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+  data.Temperatures = std::move(read.Temperatures);
   data.Pets = std::move(read.Pets);
   if (options.PetColumn.Chosen())
     data.PetColumn = OptionOr(args, "--pet-column", petColumn);

@@ -148,3 +148,57 @@ std::optional<TRecordDates> RecordDatesOf(std::string_view title2) {
   dates.WithTime = date->HasTime || word == "hour";
   return dates;
 }
+
+namespace {
+
+bool IsIso(std::string_view format) { return format.empty() || format == "iso"; }
+
+// The slot of a field letter.
+constexpr std::size_t Slot(char c) { return static_cast<unsigned char>(c); }
+
+}  // namespace
+
+std::string DateFormatFault(std::string_view format) {
+  if (IsIso(format)) return "";
+  bool fields[256] = {};
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 >= format.size()) return "the date format ends in %";
+    const char f = format[++i];
+    if (f != 'Y' && f != 'm' && f != 'd' && f != 'H' && f != 'M')
+      return std::string("the date format takes %Y, %m, %d, %H and %M, not %") + f;
+    if (fields[Slot(f)]) return std::string("the date format has %") + f + " twice";
+    fields[Slot(f)] = true;
+  }
+  if (!fields[Slot('Y')] || !fields[Slot('m')] || !fields[Slot('d')]) return "the date format needs %Y, %m and %d";
+  if (fields[Slot('M')] && !fields[Slot('H')]) return "the date format has %M without %H";
+  return "";
+}
+
+std::optional<TTableDate> ParseDateAs(std::string_view text, std::string_view format) {
+  if (IsIso(format)) return ParseTableDate(text);
+  if (!DateFormatFault(format).empty()) return std::nullopt;
+  text = TrimBlanks(text);
+  int parts[256] = {};
+  std::size_t i = 0;
+  for (std::size_t f = 0; f < format.size(); ++f) {
+    if (format[f] != '%') {
+      if (!Expect(text, i, format[f])) return std::nullopt;
+      continue;
+    }
+    const char field = format[++f];
+    const bool joined = f + 1 < format.size() && format[f + 1] == '%';
+    const std::size_t least = field == 'Y' ? 4 : joined || field == 'H' || field == 'M' ? 2 : 1;
+    const std::size_t most = field == 'Y' ? 4 : 2;
+    const auto value = Digits(text, i, least, most);
+    if (!value) return std::nullopt;
+    parts[Slot(field)] = *value;
+  }
+  if (i != text.size()) return std::nullopt;
+  auto date = TableDateOf(parts[Slot('Y')], parts[Slot('m')], parts[Slot('d')]);
+  const int hour = parts[Slot('H')], minute = parts[Slot('M')];
+  if (!date || hour > 23 || minute > 59) return std::nullopt;
+  date->Seconds += hour * SecondsPerHour + minute * 60LL;
+  date->HasTime = format.find("%H") != std::string_view::npos;
+  return date;
+}

@@ -40,3 +40,11 @@ struct TRecordDates {
   std::string DateOf(double time) const;
 };
 std::optional<TRecordDates> RecordDatesOf(std::string_view title2);
+
+// A date in a form given as strftime writes it: %Y four digits, %m and %d
+// one or two (exactly two where another field follows without a
+// separator, as in %Y%m%d), %H and %M two; any other character stands for
+// itself. An empty format (or "iso") reads the forms of ParseTableDate.
+std::optional<TTableDate> ParseDateAs(std::string_view text, std::string_view format);
+// Why a format cannot be used; empty when it can (it needs %Y, %m and %d).
+std::string DateFormatFault(std::string_view format);

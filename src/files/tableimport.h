@@ -9,10 +9,20 @@
 #include <string_view>
 #include <vector>
 
-enum class TTableDelimiter { Auto, Comma, Semicolon, Tab };
+// Whitespace: any run of blanks and tabs between fields.
+enum class TTableDelimiter { Auto, Comma, Semicolon, Tab, Whitespace };
 enum class TTableDecimal { Auto, Point, Comma };
 enum class TTableHeader { Auto, Yes, No };
 enum class TTableTimeUnit { Day, Hour };
+// The unit of the runoff column: a depth already, or a discharge made a
+// depth over the catchment's area.
+enum class TRunoffUnit { Mm, CubicMetresPerSecond, LitresPerSecond, CubicFeetPerSecond };
+
+// Cubic metres a second of one unit of discharge (exact: a foot is
+// 0.3048 m).
+double CubicMetresPerSecondOf(TRunoffUnit unit);
+// The factor from a discharge in unit to mm per time unit over areaKm2.
+double DischargeToDepth(TRunoffUnit unit, double areaKm2, long long unitSeconds);
 
 // A column by number (from 1) or by a name of the header (any case).
 struct TTableColumn {
@@ -34,6 +44,19 @@ struct TTableImportOptions {
   TTableDelimiter Delimiter = TTableDelimiter::Auto;
   TTableDecimal Decimal = TTableDecimal::Auto;
   TTableHeader Header = TTableHeader::Auto;
+  // Lines before the header row (a data set's metadata); -1: the first
+  // line whose fields look like names above rows of numbers.
+  int SkipLines = 0;
+  // How the dates are written: "" the ISO forms and dd.mm.yyyy, or a form
+  // as ParseDateAs takes it ("%d/%m/%Y").
+  std::string DateFormat;
+  // A discharge column made mm per time unit over the area (km2).
+  TRunoffUnit RunoffUnit = TRunoffUnit::Mm;
+  double AreaKm2 = 0;
+  // A run of missing runoff longer than MaxGap, or at either end, left
+  // missing (a NaN in Runoffs, out of every criterion) instead of refused:
+  // for everything but an input file, whose format needs every value.
+  bool KeepRunoffGaps = false;
 
   // The times: at most one of a column of numbers, a column of dates and
   // three columns year, month, day; with none of them 1, 2, 3 ... by row.
@@ -45,6 +68,13 @@ struct TTableImportOptions {
   TTableColumn RunoffColumn;  // needed for a determination
   // Potential evaporation, for a model whose escape follows it; none: not read.
   TTableColumn PetColumn;
+  // Daily mean air temperature in degrees Celsius: one column, or the mean
+  // of a minimum and a maximum column; none: not read.
+  TTableColumn TemperatureColumn;
+  TTableColumn TminColumn, TmaxColumn;
+  bool WantsTemperature() const {
+    return TemperatureColumn.Chosen() || TminColumn.Chosen() || TmaxColumn.Chosen();
+  }
 
   // Lines of the file (from 1); a header line is never a row.
   int FirstRow = 1;
@@ -76,6 +106,7 @@ struct TTableImport {
   std::vector<std::string> Names;  // of the header, column 1 first
   // The columns read, by number (0: none).
   int TimeColumn = 0, RainColumn = 0, RunoffColumn = 0, PetColumn = 0;
+  int TemperatureColumn = 0, TminColumn = 0, TmaxColumn = 0;
   bool Dated = false;
   std::string FirstDate, LastDate;  // when Dated
   // One line: the file, what was detected, the period and its step.
@@ -87,6 +118,9 @@ struct TTableImport {
   std::vector<int> Lines;
   // The potential evaporation of the points, with a PET column; empty without.
   std::vector<double> Pets;
+  // The mean air temperature of the points (degrees Celsius), with a
+  // temperature column or a minimum and a maximum; empty without.
+  std::vector<double> Temperatures;
   // Rows in the period, rows left out among them (with a column of times,
   // a row with a missing value is left out; its time stays out too).
   int Selected = 0;
@@ -98,6 +132,11 @@ struct TTableImport {
   std::vector<TTableInterpolation> Interpolated;
   // The evaporation values put in likewise (Runoff holds the value).
   std::vector<TTableInterpolation> PetInterpolated;
+  std::vector<TTableInterpolation> TemperatureInterpolated;
+  // Points whose runoff stays missing (NaN), with KeepRunoffGaps.
+  int RunoffMissing = 0;
+  // Discharges below 0, taken as missing.
+  int NegativeRunoff = 0;
   // Remarks that refuse nothing (a runoff column given to a prediction).
   std::vector<std::string> Notes;
 };

@@ -78,7 +78,7 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   label("Opt&ion", OptionBox);
   grid->addWidget(OptionBox, row++, 1, 1, 5);
 
-  DelimiterBox = MakeBox(this, "DelimiterBox", "Delimiter", {"Auto", "Comma", "Semicolon", "Tab"});
+  DelimiterBox = MakeBox(this, "DelimiterBox", "Delimiter", {"Auto", "Comma", "Semicolon", "Tab", "Whitespace"});
   DecimalBox = MakeBox(this, "DecimalBox", "Decimal separator", {"Auto", "Point", "Comma"});
   HeaderBox = MakeBox(this, "HeaderBox", "Header row", {"Auto", "Yes", "No"});
   label("&Delimiter", DelimiterBox);
@@ -124,6 +124,14 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   grid->addWidget(PetBox, row, 1, 1, 2);
   auto* petNote = new QLabel("(PET, for the calibration window's escape)", this);
   grid->addWidget(petNote, row++, 3, 1, 3);
+  TemperatureBox = MakeBox(this, "TemperatureBox", "Mean air temperature column");
+  TminBox = MakeBox(this, "TminBox", "Minimum air temperature column");
+  TmaxBox = MakeBox(this, "TmaxBox", "Maximum air temperature column");
+  label("Tem&perature", TemperatureBox);
+  grid->addWidget(TemperatureBox, row, 1);
+  label("or min, m&ax", TminBox, 2);
+  grid->addWidget(TminBox, row, 3, 1, 2);
+  grid->addWidget(TmaxBox, row++, 5);
 
   FromEdit = MakeEdit(this, "FromEdit", "Period from");
   ToEdit = MakeEdit(this, "ToEdit", "Period to");
@@ -171,7 +179,8 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
 
   connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
   for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
-                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox})
+                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
+                         TemperatureBox, TminBox, TmaxBox})
     connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
   for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit})
     connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
@@ -250,7 +259,8 @@ void TImportForm::FillColumnBoxes() {
   Filling = true;
   QStringList names{"(none)"};
   for (const auto& name : ColumnNames) names << QString::fromStdString(name);
-  for (QComboBox* box : {TimeColumnBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox}) {
+  for (QComboBox* box : {TimeColumnBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
+                         TemperatureBox, TminBox, TmaxBox}) {
     box->clear();
     box->addItems(names);
   }
@@ -289,6 +299,11 @@ void TImportForm::FillColumnBoxes() {
   RunoffBox->setCurrentIndex(runoff);
   // Evaporation only by its name: a guessed column would change the model.
   PetBox->setCurrentIndex(find({"pet", "evap", "etp", "pe_mm"}));
+  const int tmin = find({"tmin", "t_min"}), tmax = find({"tmax", "t_max"});
+  TemperatureBox->setCurrentIndex(find({"tmean", "t_mean", "temp", "tair"}));
+  TminBox->setCurrentIndex(tmin && tmax ? tmin : 0);
+  TmaxBox->setCurrentIndex(tmin && tmax ? tmax : 0);
+  if (tmin && tmax) TemperatureBox->setCurrentIndex(0);
   Filling = false;
 }
 
@@ -316,6 +331,9 @@ TTableImportOptions TImportForm::GatherOptions() const {
   o.RainColumn = column(RainBox);
   if (o.Determination) o.RunoffColumn = column(RunoffBox);
   if (o.Determination) o.PetColumn = column(PetBox);
+  o.TemperatureColumn = column(TemperatureBox);
+  o.TminColumn = column(TminBox);
+  o.TmaxColumn = column(TmaxBox);
   o.From = FromEdit->text().trimmed().toStdString();
   o.To = ToEdit->text().trimmed().toStdString();
   o.Missing.clear();
@@ -406,7 +424,12 @@ void TImportForm::ShowReport() {
     points += QString(" (%1 evaporation %2 interpolated)")
                   .arg(Read.PetInterpolated.size())
                   .arg(Read.PetInterpolated.size() == 1 ? "value" : "values");
+  if (!Read.TemperatureInterpolated.empty())
+    points += QString(" (%1 temperature %2 interpolated)")
+                  .arg(Read.TemperatureInterpolated.size())
+                  .arg(Read.TemperatureInterpolated.size() == 1 ? "value" : "values");
   if (!Read.Pets.empty()) points += " with their potential evaporation";
+  if (!Read.Temperatures.empty()) points += " and air temperature";
   report << points;
   if (!Read.Title2.empty()) report << QString::fromStdString("Title2: " + Read.Title2);
   for (const auto& value : Read.Interpolated)

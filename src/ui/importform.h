@@ -61,6 +61,9 @@ private:
   QComboBox* RainBox;
   QComboBox* RunoffBox;
   QComboBox* PetBox;
+  QComboBox* TemperatureBox;
+  QComboBox* TminBox;
+  QComboBox* TmaxBox;
   QLineEdit* FromEdit;
   QLineEdit* ToEdit;
   QLineEdit* MissingEdit;

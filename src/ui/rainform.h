@@ -280,6 +280,8 @@ private:
   struct TImportedPet {
     std::vector<double> Times, Values;
     std::string Column;
+    // The mean air temperature of the same points; empty without.
+    std::vector<double> Temperatures;
   } ImportedPet;
 
   void CreateMenuAndActions();

@@ -59,6 +59,10 @@ void TRainForm::ApplyImportedTable(const TImportForm& form) {
     ImportedPet.Values = read.Pets;
     ImportedPet.Column = form.PetColumnName();
   }
+  if (analysis && read.Temperatures.size() == n) {
+    ImportedPet.Times = read.Times;
+    ImportedPet.Temperatures = read.Temperatures;
+  }
   if (!analysis) {
     AcoeffEdit->setText(alpha);
     ComboBox1->setCurrentIndex(reservoirs);
