@@ -209,7 +209,7 @@ int CalibrateCommand(int argc, char** argv) {
   settings.WarmUp = warmUp;
   settings.SlowPath = slowPath;
   settings.Pet = data.Pets;
-  SetSnow(args, data, settings);
+  SetSnow(args.Has("--snow"), data, settings, std::cerr);
   TCalibration calibration(data.View(), settings, &pool);
   const TCalibrationPoint before =
       data.InputFile ? calibration.Evaluate(own, 0, BaseAlphaHigh) : TCalibrationPoint();

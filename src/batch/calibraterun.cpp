@@ -26,10 +26,11 @@ std::string RecordFault(const TValidationData& data, const TStoreParameters& own
   return "";
 }
 
-void SetSnow(const TArgs& args, const TValidationData& data, TCalibrationSettings& settings) {
-  if (!args.Has("--snow")) return;
+void SetSnow(bool asked, const TValidationData& data, TCalibrationSettings& settings,
+             std::ostream& err) {
+  if (!asked) return;
   if (data.Temperatures.empty()) {
-    std::cerr << data.Path << ": no temperature column read (--temperature-column, or "
+    err << data.Path << ": no temperature column read (--temperature-column, or "
                  "--tmin-column and --tmax-column): the snow pack is left out\n";
     return;
   }

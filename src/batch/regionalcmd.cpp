@@ -65,6 +65,7 @@ struct TRunSettings {
   TCalibrationBounds Bounds;
   int WarmUp = 0;
   bool SlowPath = false;
+  bool Snow = false;
 };
 
 std::string GetSettings(const TCatchment& c, TRunSettings& s) {
@@ -73,6 +74,11 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
   if (auto it = options.find("slow_path"); it != options.end()) {
     if (it->second != "yes" && it->second != "no") return "slow_path must be yes or no";
     s.SlowPath = it->second == "yes";
+    options.erase(it);
+  }
+  if (auto it = options.find("snow"); it != options.end()) {
+    if (it->second != "yes" && it->second != "no") return "snow must be yes or no";
+    s.Snow = it->second == "yes";
     options.erase(it);
   }
   if (auto it = options.find("--objective"); it != options.end()) {
@@ -140,6 +146,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   settings.WarmUp = s.WarmUp;
   settings.SlowPath = s.SlowPath;
   settings.Pet = data.Pets;
+  SetSnow(s.Snow, data, settings, log);
   // The catchments share the cores: each search on its own thread.
   TCalibration calibration(data.View(), settings, nullptr);
   const TCalibrationPoint best = calibration.Search();

@@ -52,4 +52,4 @@ inline double BaseAlphaShare(double alpha) {
 inline constexpr double SnowFactorHigh = 12;
 inline constexpr double SnowWeightHigh = 1;
 inline constexpr double SnowThresholdLow = -1;
-inline constexpr double SnowThresholdHigh = 3;
+inline constexpr double SnowThresholdHigh = 5;
