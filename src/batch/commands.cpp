@@ -208,8 +208,8 @@ std::vector<TCommand> MakeCommands() {
        "one row a catchment: id, data, the table options as columns such as rain_column,\n"
        "calibrate_from, calibrate_to, validate_from, validate_to, warm_up, objective, slow_path,\n"
        "max_storage, snow (yes: the snow pack)), in parallel; each into OUTDIR/ID (model.json,\n"
-       "validation.csv) and a row of OUTDIR/summary.csv; catchments with complete results are skipped, so a run broken\n"
-       "off and started again finishes the rest",
+       "validation.csv) and a row of OUTDIR/summary.csv; catchments with complete results are\n"
+       "skipped, so a run broken off and started again finishes the rest",
        {{"-o", "OUTDIR", "the folder of the results (made when missing)", true},
         {"--jobs", "N", "catchments run at once, each on one core (all cores by default)"},
         {"--shard", "I/N",
