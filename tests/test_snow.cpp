@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/numformat.h"
 #include "files/modelfile.h"
+#include "files/tabledates.h"
 #include "model/calibration.h"
 #include "model/engine.h"
 #include "model/snow.h"
+#include "support/batch_run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -173,6 +176,49 @@ TEST(Snow, CalibrationRecoversTheParametersARecordWasMadeWith) {
   EXPECT_NEAR(best.Extensions.SnowWeight, 0.7, 0.05);
   EXPECT_NEAR(best.Extensions.SnowThreshold, truth.SnowThreshold, 0.2);
   EXPECT_NEAR(best.Extensions.SnowYear, truth.SnowYear, 0.05 * truth.SnowYear);
+}
+
+// As a user runs it: without a temperature --snow changes no byte of the
+// model file; with one the pack is fitted, the model file names the column,
+// and validate takes it from there into its table and picture.
+TEST(SnowBatch, CalibrateAndValidateWithAndWithoutTemperature) {
+  const TScratchDir dir;
+  const TSeasons record(1100);
+  TRunSettings made;
+  made.Extensions = SnowPack(3, 0.5);
+  made.Extensions.SnowYear = YearlySnowfall(made.Extensions, record.Temperature, record.Rain, DaysPerYear);
+  made.Temperature = record.Temperature;
+  std::vector<double> start(record.Rain.size(), 1.0);
+  start[1] = 2;
+  const TRun run = ReconstructRun({record.Time, record.Rain, start}, {60, 30, 0.5}, 2, 0.15, made);
+  ASSERT_TRUE(run.Ok());
+  std::string csv = "date,P,Q,T\n";
+  for (std::size_t i = 0; i < record.Rain.size(); ++i)
+    csv += FormatTableDate(473385600 + static_cast<long long>(i) * SecondsPerDay, false) + "," +
+           FullPrecision(record.Rain[i]) + "," + FullPrecision(run.Calculated[i]) + "," +
+           FullPrecision(record.Temperature[i]) + "\n";
+  WriteFileBytes(dir.File("made.csv"), csv);
+  const std::string columns = " --date-column 1 --rain-column P --runoff-column Q --warm-up 200";
+  const auto plain = Batch(dir, "calibrate made.csv -o plain.json --objective nse" + columns);
+  const auto asked = Batch(dir, "calibrate made.csv -o asked.json --objective nse --snow" + columns);
+  ASSERT_EQ(asked.Status, 0) << asked.Err;
+  EXPECT_NE(asked.Err.find("the snow pack is left out"), std::string::npos) << asked.Err;
+  EXPECT_EQ(ReadFileBytes(dir.File("asked.json")), ReadFileBytes(dir.File("plain.json")));
+
+  const auto snow = Batch(dir, "calibrate made.csv -o s.json --objective nse --snow "
+                               "--temperature-column T" + columns);
+  ASSERT_EQ(snow.Status, 0) << snow.Err;
+  const TModelFileRead model = ReadModelFile(ReadFileBytes(dir.File("s.json")));
+  ASSERT_EQ(model.Error, "");
+  EXPECT_TRUE(model.Model.Extensions.Snow);
+  EXPECT_EQ(model.Model.Temperature, "T");
+  const auto v = Batch(dir, "validate s.json made.csv --table t.csv --plot h.svg" + columns);
+  ASSERT_EQ(v.Status, 0) << v.Err;
+  EXPECT_NE(v.Out.find("snow: degree-day factor"), std::string::npos) << v.Out;
+  const auto lines = SplitCrLfLines(ReadFileBytes(dir.File("t.csv")));
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "date,time,rain,recharge,measured,calculated,snow,melt,swe");
+  EXPECT_NE(ReadFileBytes(dir.File("h.svg")).find("snow water equivalent"), std::string::npos);
 }
 
 }  // namespace
