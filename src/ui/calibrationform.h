@@ -34,6 +34,7 @@ class QScatterSeries;
 class QValueAxis;
 class TDMQuorell;
 class TExtensionsGroup;
+class TSnowGroup;
 class TUncertaintyPanel;
 class QTabWidget;
 class TWorkPool;
@@ -43,6 +44,9 @@ class TWorkPool;
 struct TSheetPet {
   std::vector<double> Values;
   std::string Column;  // as the import chose it, for a model file
+  // The air temperature of the same points, when imported; empty otherwise.
+  std::vector<double> Temperatures;
+  std::array<std::string, 3> TemperatureColumns;  // mean, least, greatest
 };
 
 // The chart of a fit: measured runoff as markers, calculated as a line,
@@ -74,6 +78,8 @@ private:
   QLineSeries* Calculated;
   QLineSeries* Quick;
   QLineSeries* Slow;
+  QLineSeries* Swe;
+  QValueAxis* SweAxis;
   QLineSeries* RainTop;
   QLineSeries* RechargeTop;
   QLineSeries* RainBase;
@@ -130,6 +136,9 @@ private:
   TParameterControl MakeParameter(const char* name, const char* caption, int decimals);
   void ParameterChange();
   void ExtensionsChange();
+  // What the slow path's and the snow's groups show, the pack measured
+  // against this record's snowfall.
+  TExtensions ChosenExtensions() const;
   // The controls set to store (rounded and bounded), a refit asked for.
   void SetShown(const TStoreParameters& store);
   void RequestRefit();
@@ -166,6 +175,8 @@ private:
   TCalibrationChart* Chart;
   TParameterControl MaxStorage, InitialStorage, EscapeRate;
   TExtensionsGroup* ExtensionsGroup;
+  TSnowGroup* SnowGroup;
+  double PointsPerYear = 365.25;
   QTabWidget* Tabs;
   QWidget* FitPage;
   TUncertaintyPanel* Uncertainty;
