@@ -108,7 +108,8 @@ TEST_F(RegionalBatch, OneRowEachWithItsStatus) {
   };
   const TExpected expected[] = {{"a", "ok", ""},
                                 {"missing", "refused", "nothing.csv: cannot be opened"},
-                                {"gap", "refused", "runoff missing from 1985-04-11 to 1985-04-20 (10 values"},
+                                // A gauge's gap is left out of the criteria, not refused.
+                                {"gap", "ok", ""},
                                 {"badcolumn", "refused", "no column \"Rain\""},
                                 {"badobjective", "refused", "objective must be rsquare"},
                                 {"blocked", "failed", "is no folder"},
@@ -131,6 +132,9 @@ TEST_F(RegionalBatch, OneRowEachWithItsStatus) {
   EXPECT_GT(std::stod(Cell(lines[7], "val_nse")), 0.99);
   EXPECT_EQ(Cell(lines[1], "cal_points"), "365");
   EXPECT_EQ(Cell(lines[1], "val_points"), "235");
+  // Measured points only: the gap's 10 days are not counted.
+  EXPECT_EQ(Cell(lines[3], "cal_points"), "355");
+  EXPECT_GT(std::stod(Cell(lines[3], "cal_nse")), 0.99);
 }
 
 TEST_F(RegionalBatch, RefusesABadManifest) {

@@ -118,7 +118,7 @@ int CalibrateCommand(int argc, char** argv) {
   if (!modelFile && !EndsWith(bestPath, ".inp"))
     return UsageError("-o takes BEST.inp (an input file) or MODEL.json (a model file)");
   const bool slowPath = args.Has("--slow-path");
-  const bool evaporation = args.Options.count("--pet-column") > 0;
+  const bool evaporation = TakesPet(args);
   if ((slowPath || evaporation) && !modelFile)
     return UsageError("--slow-path and --pet-column go with -o MODEL.json: an input file holds "
                       "neither");
@@ -157,6 +157,13 @@ int CalibrateCommand(int argc, char** argv) {
   std::error_code ec;
   if (std::filesystem::exists(bestPath, ec) && !args.Has("--force")) {
     std::cerr << bestPath << ": exists already; give --force to replace it\n";
+    return ExitFailed;
+  }
+  if (const int missing = static_cast<int>(data.Runoffs.size()) - MeasuredPoints(data.Runoffs);
+      !modelFile && missing > 0) {
+    std::cerr << dataPath << ": " << missing
+              << " points without measured runoff; an input file needs one at every point: "
+                 "write a model file (-o MODEL.json), or choose a period without long gaps\n";
     return ExitFailed;
   }
   if (!modelFile && !data.InputFile && static_cast<int>(data.Times.size()) > AnaCapacity - 1) {
@@ -253,6 +260,8 @@ int CalibrateCommand(int argc, char** argv) {
   if (modelFile) {
     std::cout << "criteria" << (warmUp > 0 ? " from point " + std::to_string(warmUp + 1) : "")
               << ": " << CriteriaLine(best.Fit) << "\n";
+    if (best.Fit.Sums.Points < best.Fit.Sums.Total)
+      std::cout << CriteriaPointsText(best.Fit.Sums) << "\n";
   } else {
     // The new file's own run, in a data module of its own: its output
     // file, and the proof that it gives the figure reported.

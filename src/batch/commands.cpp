@@ -51,6 +51,11 @@ const std::vector<TOption>& TableOptions() {
        "potential evaporation in mm per time unit, for a model whose escape follows it\n"
        "(calibrate, validate); missing values are interpolated as runoff is, a negative one\n"
        "refused"},
+      {"--pet", "oudin",
+       "potential evaporation by Oudin's formula from the temperature and --latitude, for a\n"
+       "daily record by dates, in place of --pet-column"},
+      {"--latitude", "DEG", "the catchment's latitude in degrees (north above 0), for --pet",
+       false, '&'},
       {"--temperature-column", "N|NAME",
        "daily mean air temperature in degrees Celsius; missing values are interpolated up to\n"
        "--max-gap, a longer run refused"},
@@ -226,6 +231,21 @@ std::vector<TCommand> MakeCommands() {
        {{"-o", "SUMMARY.csv", "the summary to write (an existing one is replaced)", true},
         {"--plots", "DIR", "also the cumulative distributions of NSE and KGE, as regional draws them"},
         {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings"}}},
+      {"camels", CamelsCommand, "CAMELS_DIR",
+       "camels: an unpacked CAMELS-US folder made into one table a basin\n"
+       "(STUDY_DIR/ID.csv: date,P,T,Tmin,Tmax,PET,Q with Q in mm/day by the forcing's area)\n"
+       "and STUDY_DIR/manifest.csv for regional (calibration 1981-10-01 to 1995-09-30,\n"
+       "validation 1995-10-01 to 2010-09-30, each after a year of warm-up); files are found\n"
+       "by their names anywhere below CAMELS_DIR; STUDY_DIR/basins.csv says how each went",
+       {{"-o", "STUDY_DIR", "the folder of the tables and the manifest (made when missing)", true},
+        {"--basins", "ID,ID|FILE", "the basins to take (all that have files by default)"},
+        {"--forcing", "daymet|maurer|nldas", "the forcing data set (daymet by default)"},
+        {"--pet", "oudin|model-output",
+         "PET by Oudin's formula from the temperature and latitude (the default), or from\n"
+         "the basin's ID_05_model_output.txt where there is one"},
+        {"--calibrate", "FROM:TO", "the calibration period, after a year of warm-up"},
+        {"--validate", "FROM:TO", "the validation period, after a year of warm-up"},
+        {"--jobs", "N", "basins read at once (all cores by default)"}}},
   };
 }
 

@@ -130,7 +130,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   if (data.InputFile)
     return done(c.Data + ": is an input file; regional takes tables, read with the table columns");
   const TStoreParameters own{s.Bounds.MaxStoHigh, s.Bounds.MaxStoHigh, 0};
-  std::string why = s.Args.Options.count("--pet-column") ? EvaporationFault(data) : "";
+  std::string why = TakesPet(s.Args) ? EvaporationFault(data) : "";
   if (why.empty()) why = RecordFault(data, own, s.WarmUp);
   if (!why.empty()) return done(InManifestWords(why));
   if (ReadValidationData(s.Args, c.Data, next, c.Validation, "regional", "", log) != ExitOk)
@@ -154,7 +154,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
     return done("No parameters within the bounds give a fit: every sum of squares overflows");
   row.Fitted = true;
   row.Best = best;
-  row.CalPoints = static_cast<int>(data.Times.size());
+  row.CalPoints = MeasuredPoints(data.Runoffs);
   std::string error;
   if (!Write(folder / "model.json", FormatModelFile(ModelFileOf(best, s.Objective, s.WarmUp, data)),
              error))
@@ -173,7 +173,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   if (!Write(folder / "validation.csv", ValidationTable(next, v), error)) return done(error);
   row.Validated = true;
   row.Validation = v.Fit;
-  row.ValPoints = static_cast<int>(next.Times.size());
+  row.ValPoints = MeasuredPoints(next.Runoffs);
   row.Status = "ok";
   return done(warnings);
 }

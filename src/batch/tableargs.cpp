@@ -1,5 +1,7 @@
 #include "batch/tableargs.h"
 
+#include <cmath>
+
 #include "files/tabledates.h"
 
 std::string OptionOr(const TArgs& args, const std::string& name, const std::string& otherwise) {
@@ -37,8 +39,12 @@ const std::vector<std::string>& TableOptionNames() {
       "--time-unit",   "--delimiter",   "--decimal",       "--header",      "--from",
       "--to",          "--missing",     "--max-gap",       "--first-row",   "--rows",
       "--pet-column",  "--temperature-column", "--tmin-column", "--tmax-column", "--skip-lines",
-      "--date-format", "--runoff-unit", "--area"};
+      "--date-format", "--runoff-unit", "--area", "--pet", "--latitude"};
   return names;
+}
+
+bool TakesPet(const TArgs& args) {
+  return args.Options.count("--pet-column") > 0 || args.Options.count("--pet") > 0;
 }
 
 bool HasTableOptions(const TArgs& args) {
@@ -73,6 +79,24 @@ bool GetSourceOptions(const TArgs& args, TTableImportOptions& o, std::string& er
     return false;
   }
   o.AreaKm2 = area.value_or(0);
+  const std::string pet = OptionOr(args, "--pet", "");
+  std::optional<double> latitude;
+  if (!GetReal(args, "--latitude", latitude, error)) return false;
+  if (!pet.empty() && pet != "oudin") {
+    error = "--pet must be oudin (or give --pet-column)";
+    return false;
+  }
+  o.OudinPet = pet == "oudin";
+  if (o.OudinPet != latitude.has_value() || (latitude && !(std::abs(*latitude) <= 90))) {
+    error = "--pet oudin goes with --latitude DEG (-90 to 90)";
+    return false;
+  }
+  o.Latitude = latitude.value_or(0);
+  if (o.OudinPet && (o.PetColumn.Chosen() || !o.WantsTemperature())) {
+    error = "--pet oudin takes the temperature of --temperature-column (or --tmin-column and "
+            "--tmax-column) in place of --pet-column";
+    return false;
+  }
   if (o.RunoffUnit != TRunoffUnit::Mm && !area) {
     error = "--runoff-unit " + OptionOr(args, "--runoff-unit", "") +
             " needs --area KM2, the catchment's area";

@@ -13,6 +13,9 @@ std::string OptionOr(const TArgs& args, const std::string& name, const std::stri
 
 // --time-column, --rain-column ... --rows: the valued options of a table.
 const std::vector<std::string>& TableOptionNames();
+// Whether the record's potential evaporation is asked for: --pet-column or
+// --pet oudin.
+bool TakesPet(const TArgs& args);
 // Whether any of them is given.
 bool HasTableOptions(const TArgs& args);
 

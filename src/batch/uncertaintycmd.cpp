@@ -195,7 +195,7 @@ int UncertaintyCommand(int argc, char** argv) {
   if (const int status = ReadValidationData(args, args.Positional[0], data, {}, "uncertainty");
       status != ExitOk)
     return status;
-  const bool evaporation = args.Options.count("--pet-column") > 0;
+  const bool evaporation = TakesPet(args);
   if (evaporation && !(PetMeanOf(data.Pets) > 0)) {
     std::cerr << data.Path << ": --pet-column needs DATA as a table whose potential evaporation "
                  "is not 0 throughout\n";

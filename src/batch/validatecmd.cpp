@@ -53,7 +53,9 @@ std::string Span(const TValidationData& data, std::size_t first, std::size_t las
          FormatGeneral(data.Times[last], '.');
 }
 
-std::string DataLine(const TValidationData& data, int warmUp) {
+std::string DataLine(const TValidationData& data, int warmUp, const TFitSums& sums) {
+  // A record with gaps says how many of the points judged have a measured value.
+  if (sums.Points < sums.Total) return DataLine(data, warmUp, {}) + "; " + CriteriaPointsText(sums);
   const std::size_t n = data.Times.size();
   std::string line = "data: " + Points(n) + " of " + data.Path;
   if (data.LeftOut > 0)
@@ -82,8 +84,8 @@ std::string ValidationTable(const TValidationData& data, const TValidation& v) {
     if (data.Dates) out += data.Dates->DateOf(data.Times[i]) + ",";
     for (double value : {data.Times[i], data.Rains[i], v.Recharge[i], v.Measured[i],
                          v.Calculated[i]}) {
-      const auto end = std::to_chars(number, number + sizeof number, value).ptr;
-      out.append(number, end);
+      // A missing measured value is an empty cell.
+      if (IsMeasured(value)) out.append(number, std::to_chars(number, number + sizeof number, value).ptr);
       out += ',';
     }
     if (slow)
@@ -176,6 +178,9 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   if (!period.From.empty()) options.From = period.From;
   if (!period.To.empty()) options.To = period.To;
   options.FileName = path;
+  // Nothing here writes an input file: a long gap in the runoff is left
+  // out of the criteria, not refused.
+  options.KeepRunoffGaps = true;
   TTableImport read = ImportTable(*bytes, options);
   for (const auto& note : read.Notes) err << note << "\n";
   if (!read.Ok()) {
@@ -203,6 +208,10 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
     err << path << ":" << value.Line << ": " << value.When
         << ": air temperature interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
   data.Temperatures = std::move(read.Temperatures);
+  if (const std::string why = CriteriaPointsFault(read.Runoffs); !why.empty()) {
+    err << path << ": " << why << "\n";
+    return ExitFailed;
+  }
   data.Pets = std::move(read.Pets);
   if (options.PetColumn.Chosen())
     data.PetColumn = OptionOr(args, "--pet-column", petColumn);
@@ -238,7 +247,7 @@ int ReportValidation(const TFittedModel& model, const std::string& source,
   }
   for (const auto& warning : v.Warnings) std::cerr << warning << "\n";
   std::cout << ModelLine(model, v, source) << "\n"
-            << DataLine(data, warmUp) << "\n"
+            << DataLine(data, warmUp, v.Fit.Sums) << "\n"
             << RoundedCriteriaLine(v.Fit) << "\n"
             << CriteriaLine(v.Fit) << "\n";
   std::string error;

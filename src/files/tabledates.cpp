@@ -202,3 +202,11 @@ std::optional<TTableDate> ParseDateAs(std::string_view text, std::string_view fo
   date->HasTime = format.find("%H") != std::string_view::npos;
   return date;
 }
+
+int DayOfYear(long long seconds) {
+  using namespace std::chrono;
+  const long long days = seconds >= 0 ? seconds / SecondsPerDay : (seconds - SecondsPerDay + 1) / SecondsPerDay;
+  const sys_days day{std::chrono::days{days}};
+  const year_month_day ymd{day};
+  return static_cast<int>((day - sys_days{ymd.year() / January / 1}).count()) + 1;
+}

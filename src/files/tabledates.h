@@ -48,3 +48,6 @@ std::optional<TRecordDates> RecordDatesOf(std::string_view title2);
 std::optional<TTableDate> ParseDateAs(std::string_view text, std::string_view format);
 // Why a format cannot be used; empty when it can (it needs %Y, %m and %d).
 std::string DateFormatFault(std::string_view format);
+
+// The day of the year (1 for 1 January) of a date's seconds.
+int DayOfYear(long long seconds);

@@ -1,10 +1,12 @@
 #include "files/tableimport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "base/numformat.h"
 #include "base/numparse.h"
+#include "files/oudin.h"
 #include "files/tabledates.h"
 #include "files/tableimporter.h"
 
@@ -33,6 +35,11 @@ std::string OptionsError(const TTableImportOptions& o) {
   if (o.MaxGap < 0) return "the longest gap must be 0 or more";
   if (o.SkipLines < -1) return "the lines to skip must be 0 or more";
   if (const auto why = DateFormatFault(o.DateFormat); !why.empty()) return why;
+  if (o.OudinPet && (!o.WantsTemperature() || o.PetColumn.Chosen() ||
+                     !(o.DateColumn.Chosen() || !o.DateColumns.empty()) ||
+                     o.TimeUnit != TTableTimeUnit::Day || !(std::abs(o.Latitude) <= 90)))
+    return "Oudin's evaporation needs a daily record by dates, a temperature column, a latitude of "
+           "-90 to 90 and no evaporation column";
   if (o.RunoffUnit != TRunoffUnit::Mm && !(o.AreaKm2 > 0))
     return "a discharge needs the catchment's area (km2) above 0";
   return "";
@@ -135,6 +142,13 @@ bool TTableImporter::Run() {
   Result.Names = Table.Names;
   if (!Columns() || !Period() || !LineRange() || !ReadRows() || !NoRows() || !Gaps()) return false;
   Points();
+  if (Options.OudinPet) {
+    Result.Pets.reserve(Rows.size());
+    for (const TTableRow& row : Rows)
+      if (row.Kept)
+        Result.Pets.push_back(
+            OudinPet(row.Temp, Options.Latitude, DayOfYear(static_cast<long long>(row.When))));
+  }
   Summary();
   return true;
 }

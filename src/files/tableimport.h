@@ -57,6 +57,10 @@ struct TTableImportOptions {
   // missing (a NaN in Runoffs, out of every criterion) instead of refused:
   // for everything but an input file, whose format needs every value.
   bool KeepRunoffGaps = false;
+  // Potential evaporation by Oudin's formula from the temperature and the
+  // latitude (degrees), for a daily record by dates, in place of a column.
+  bool OudinPet = false;
+  double Latitude = 0;
 
   // The times: at most one of a column of numbers, a column of dates and
   // three columns year, month, day; with none of them 1, 2, 3 ... by row.

@@ -18,16 +18,26 @@ static_assert([] {
 
 double Mean(double sum, int points) { return points > 0 ? sum / points : NaN; }
 
+// 4 017 for 4017: the groups of three digits a report reads at a glance.
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0 && digits[static_cast<std::size_t>(i) - 1] != '-'; i -= 3)
+    digits.insert(static_cast<std::size_t>(i), " ");
+  return digits;
+}
+
 // NSE of both series transformed point by point.
 template <typename TTransform>
 double TransformedNse(const TFitSeries& s, TTransform transform) {
   const std::size_t n = std::min(s.Measured.size(), s.Calculated.size());
-  if (n == 0) return NaN;
+  if (s.Sums.Points == 0) return NaN;
   double meanMeas = 0;
-  for (std::size_t i = 0; i < n; ++i) meanMeas += transform(s.Measured[i]);
-  meanMeas /= static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (IsMeasured(s.Measured[i])) meanMeas += transform(s.Measured[i]);
+  meanMeas /= static_cast<double>(s.Sums.Points);
   double sq = 0, ss = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    if (!IsMeasured(s.Measured[i])) continue;
     const double m = transform(s.Measured[i]);
     const double d = m - transform(s.Calculated[i]);
     sq += d * d;
@@ -114,20 +124,25 @@ std::string ObjectiveKeys() {
 TFitSums FitSums(std::span<const double> measured, std::span<const double> calculated) {
   TFitSums s;
   const std::size_t n = std::min(measured.size(), calculated.size());
-  s.Points = static_cast<int>(n);
+  s.Total = static_cast<int>(n);
+  s.Points = MeasuredPoints(measured.first(n));
   // The output file's R square comes from these sums: they are made in the
-  // order its writer always made them.
+  // order its writer always made them. A point without a measured value
+  // counts in none of them.
   for (std::size_t i = 0; i < n; ++i) {
+    if (!IsMeasured(measured[i])) continue;
     const double diff = measured[i] - calculated[i];
     s.SumMeas += measured[i];
     s.SumSq += diff * diff;
     s.SumAbs += std::fabs(diff);
   }
   // Deviations from the means in a second pass: no cancellation of large sums.
-  for (std::size_t i = 0; i < n; ++i) s.SumCalc += calculated[i];
-  const double meanMeas = n > 0 ? s.SumMeas / static_cast<double>(n) : 0;
-  const double meanCalc = s.SumCalc / static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (IsMeasured(measured[i])) s.SumCalc += calculated[i];
+  const double meanMeas = s.Points > 0 ? s.SumMeas / static_cast<double>(s.Points) : 0;
+  const double meanCalc = s.SumCalc / static_cast<double>(s.Points);
   for (std::size_t i = 0; i < n; ++i) {
+    if (!IsMeasured(measured[i])) continue;
     const double dm = measured[i] - meanMeas;
     const double dc = calculated[i] - meanCalc;
     s.SsMeas += dm * dm;
@@ -174,6 +189,32 @@ std::string Line(const TFitCriteria& fit, TFormat format) {
 }
 
 }  // namespace
+
+int MeasuredPoints(std::span<const double> measured) {
+  return static_cast<int>(std::count_if(measured.begin(), measured.end(), IsMeasured));
+}
+
+std::string CriteriaPointsText(const TFitSums& sums) {
+  if (sums.Points == sums.Total) return "criteria over " + Grouped(sums.Total) + " points";
+  return "criteria over " + Grouped(sums.Points) + " of " + Grouped(sums.Total) + " points; " +
+         Grouped(sums.Total - sums.Points) + " without measured runoff";
+}
+
+std::string CriteriaPointsFault(std::span<const double> measured) {
+  const int points = MeasuredPoints(measured);
+  if (points == static_cast<int>(measured.size())) return "";
+  if (points < MinMeasuredPoints)
+    return "The criteria need at least " + std::to_string(MinMeasuredPoints) +
+           " points with measured runoff; the period has " + std::to_string(points) + " of " +
+           std::to_string(measured.size());
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (double q : measured)
+    if (IsMeasured(q)) low = std::min(low, q), high = std::max(high, q);
+  if (high - low < 0.001)
+    return "The measured runoff does not vary over the " + std::to_string(points) +
+           " points that have one: no criterion can judge a fit to it";
+  return "";
+}
 
 std::string CriteriaLine(const TFitCriteria& fit) {
   return Line(fit, [](const TCriterionInfo&, double value) { return FullPrecision(value); });

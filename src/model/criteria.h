@@ -11,9 +11,20 @@
 #include <string>
 #include <string_view>
 
-// Sums over the points of a fit, in point order.
+// A point of the measured runoff without a value (a gauge's gap) holds a
+// NaN: it is left out of every sum and criterion, and the runs go through
+// it on their rain (and evaporation) alone.
+inline bool IsMeasured(double q) { return q == q; }
+// How many points of a series hold a measured value.
+int MeasuredPoints(std::span<const double> measured);
+
+// Criteria over a record with gaps need at least this many measured points.
+constexpr int MinMeasuredPoints = 30;
+
+// Sums over the measured points of a fit, in point order.
 struct TFitSums {
-  int Points = 0;
+  int Points = 0;  // measured points
+  int Total = 0;   // points of the period, measured or not
   double SumSq = 0;    // of the squared differences measured - calculated
   double SumAbs = 0;   // of the absolute differences
   double SumMeas = 0;  // of the measured runoff
@@ -105,6 +116,14 @@ double CriterionOf(TCriterion criterion, std::span<const double> measured,
 TFitCriteria FitCriteria(const double* measured, const double* calculated, int n);
 // Of two 0-based series of one length.
 TFitCriteria FitCriteria(std::span<const double> measured, std::span<const double> calculated);
+
+// "criteria over 4 017 of 4 383 points; 366 without measured runoff", or
+// "criteria over 4 383 points" when every point is measured.
+std::string CriteriaPointsText(const TFitSums& sums);
+// Why criteria cannot be taken over measured: with gaps, fewer than
+// MinMeasuredPoints measured points or a measured runoff without variation.
+// Empty when they can (a record without gaps keeps the checks of its run).
+std::string CriteriaPointsFault(std::span<const double> measured);
 
 // "R square x, NSE y, KGE z, ...": every criterion of the table in full
 // precision.

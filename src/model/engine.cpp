@@ -16,10 +16,12 @@ std::size_t TRecordView::Size() const {
 
 namespace {
 
+// Of the measured values: a gauge's gap has none.
 double Range(std::span<const double> values) {
-  if (values.empty()) return 0;
-  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-  return *hi - *lo;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (double v : values)
+    if (IsMeasured(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+  return hi >= lo ? hi - lo : 0;
 }
 
 // The measured runoff as the runs take it, and the checks of its variation
@@ -93,7 +95,7 @@ void Reconstruct(TRun& run, const TRunSettings& settings, std::span<const double
   std::vector<double*> rows;
   for (auto& row : upper) rows.push_back(row.data());
   rows.push_back(run.Calculated.data());
-  RouteCascadeRows(run.Alpha, run.Delta, n > 0 ? cascade.Target[0] : 0, cascade.Recharge, rows);
+  RouteCascadeRows(run.Alpha, run.Delta, CascadeStart(cascade.Target), cascade.Recharge, rows);
   if (settings.KeepRows) {
     run.Rows = std::move(upper);
     run.Rows.push_back(run.Calculated);
@@ -106,6 +108,14 @@ void Reconstruct(TRun& run, const TRunSettings& settings, std::span<const double
   run.Fit = FitCriteria(std::span<const double>(run.Measured).subspan(skip),
                         std::span<const double>(run.Calculated).subspan(skip));
   run.Warnings = DeterminationWarnings(run.Store, times, run.Alpha);
+  if (n > 0 && !IsMeasured(run.Measured[0])) {
+    const auto first = static_cast<std::size_t>(
+        std::find_if(run.Measured.begin(), run.Measured.end(), IsMeasured) - run.Measured.begin());
+    if (first < n)
+      run.Warnings.push_back("The record starts without measured runoff: the cascade starts from "
+                             "the first measured value, " + FormatGeneral(run.Measured[first], '.') +
+                             " at point " + std::to_string(first + 1));
+  }
 }
 
 struct TSumSqHolder {

@@ -52,7 +52,7 @@ void Cascade(TScratch& s, const TRouted& r, int nrOfRes, double alpha, const TEx
   }
   calculated.resize(n);
   rows[nrOfRes - 1] = calculated.data();
-  RouteCascadeRows(alpha, r.Delta, n > 0 ? r.Target[0] : 0, r.Recharge,
+  RouteCascadeRows(alpha, r.Delta, CascadeStart(r.Target), r.Recharge,
                    std::span<double* const>(rows, static_cast<std::size_t>(nrOfRes)));
   if (e.SlowPath)
     for (std::size_t t = 0; t < n; ++t) calculated[t] += s.Slow[t];

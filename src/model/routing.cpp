@@ -79,9 +79,10 @@ void RouteSlowPath(double share, double alpha, double delta, std::span<const dou
   if (n == 0) return;
   const double c = std::exp(-alpha * delta);
   const double inflow = (1 - c) * share;
-  slow[0] = share * measured[0];
-  quick[0] = (1 - share) * measured[0];
-  target[0] = quick[0];
+  const double first = CascadeStart(measured.first(n));
+  slow[0] = share * first;
+  quick[0] = (1 - share) * first;
+  target[0] = IsMeasured(measured[0]) ? quick[0] : measured[0];
   for (std::size_t t = 1; t < n; ++t) {
     slow[t] = c * slow[t - 1] + inflow * rech[t];
     quick[t] = (1 - share) * rech[t];
@@ -103,6 +104,11 @@ void RouteCascadeRows(double alpha, double delta, double firstRunoff, std::span<
     const double* inflow = r == 0 ? rech.data() : rows[r - 1];
     for (std::size_t t = 1; t < points; ++t) run[t] = c * run[t - 1] + share * inflow[t];
   }
+}
+
+double CascadeStart(std::span<const double> measured) {
+  const auto first = std::find_if(measured.begin(), measured.end(), IsMeasured);
+  return first == measured.end() ? 0 : *first;
 }
 
 double SeriesRange(const double* series, int n) {

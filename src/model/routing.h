@@ -74,6 +74,10 @@ void RouteCascade(TDMQuorell& dm, double alpha, int n, TRouteVariant variant);
 constexpr double MinRunoff = 0.001;
 constexpr double MinVariation = 0.001;
 
+// The value a cascade fitted to measured starts from: its first measured
+// value (a record may start inside a gauge's gap); 0 when it has none.
+double CascadeStart(std::span<const double> measured);
+
 // Largest minus smallest of points 1..n of a workspace series (0 for none):
 // the variation checks of both runs.
 double SeriesRange(const double* series, int n);

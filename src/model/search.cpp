@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "model/criteria.h"
+#include "model/routing.h"
 #include "model/workpool.h"
 
 void BuildAlphaCandidates(double (&candidates)[CascadeColumns + 1]) {
@@ -32,18 +34,20 @@ void ComputeSumSqReference(const double* runMeas, const double* rech, int n, dou
   auto run = [&](int r, int t) -> double& { return rows[r * static_cast<std::size_t>(n + 1) + t]; };
   for (int r = 1; r <= MaxReservoirs; ++r)
     for (int k = 1; k <= AlphaCandidates; ++k) sumSq[r][k] = 0;
+  const double start = CascadeStart(std::span<const double>(runMeas + 1, static_cast<std::size_t>(std::max(n, 0))));
   for (int nr = 1; nr <= MaxReservoirs; ++nr) {
     for (int k = 1; k <= AlphaCandidates; ++k) {
       const double c = std::exp(-candidates[k] * delta);
       for (int t = 1; t <= n; ++t) {
         for (int r = 1; r <= nr; ++r) {
           if (t == 1) {
-            run(r, 1) = r == 1 ? runMeas[1] : c * run(r - 1, 1);
+            run(r, 1) = r == 1 ? start : c * run(r - 1, 1);
           } else {
             const double inflow = r == 1 ? rech[t] : run(r - 1, t);
             run(r, t) = c * run(r, t - 1) + (1 - c) * inflow;
           }
         }
+        if (!IsMeasured(runMeas[t])) continue;
         const double d = runMeas[t] - run(nr, t);
         sumSq[nr][k] += d * d;
       }
@@ -65,24 +69,35 @@ typedef double TLanes __attribute__((vector_size(Lanes * sizeof(double))));
 // Built once per instruction set; the lanes compute independently, so the
 // widest registers of the machine give the same sums as the narrowest.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
-    const double* runMeas, const double* rech, int n, const double* c, const double* share,
-    double (&out)[MaxReservoirs + 1][Lanes]) {
+    const double* runMeas, const double* rech, int n, double start, const double* c,
+    const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
   TLanes C, S;
   std::memcpy(&C, c, sizeof C);
   std::memcpy(&S, share, sizeof S);
   const TLanes zero = TOLVANE_BROADCAST(0.0);
-  const TLanes m1 = TOLVANE_BROADCAST(runMeas[0]);
+  // The cascade starts from the first measured value; a point without
+  // one (a gauge's gap) is routed and left out of the sums.
+  const TLanes m1 = TOLVANE_BROADCAST(start);
   // run[r] and sum[r] belong to the cascade of r + 1 reservoirs.
   TLanes run[MaxReservoirs], sum[MaxReservoirs];
   run[0] = m1;
   for (int r = 1; r < MaxReservoirs; ++r) run[r] = C * run[r - 1];
   for (int r = 0; r < MaxReservoirs; ++r) {
     const TLanes d = m1 - run[r];
-    sum[r] = zero + d * d;
+    sum[r] = IsMeasured(runMeas[0]) ? zero + d * d : zero;
   }
   for (int t = 1; t < n; ++t) {
     const double meas = runMeas[t];
     const double inflow = rech[t];
+    if (!IsMeasured(meas)) {
+      TLanes gapIn = TOLVANE_BROADCAST(inflow);
+#pragma GCC unroll 5
+      for (int r = 0; r < MaxReservoirs; ++r) {
+        run[r] = C * run[r] + S * gapIn;
+        gapIn = run[r];
+      }
+      continue;
+    }
     const TLanes m = TOLVANE_BROADCAST(meas);
     TLanes in = TOLVANE_BROADCAST(inflow);
     // Unrolled, so that the runs and sums stay in registers.
@@ -104,6 +119,7 @@ static_assert(AlphaCandidates % Lanes == 0, "the candidates fill whole blocks");
 // carry-over factors once per candidate.
 void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
                 const double* candidates, int firstBlock, int lastBlock, TSumSqTable& sumSq) {
+  const double start = CascadeStart(std::span<const double>(runMeas, static_cast<std::size_t>(n)));
   double out[MaxReservoirs + 1][Lanes];
   double c[Lanes], share[Lanes];
   for (int b = firstBlock; b < lastBlock; ++b) {
@@ -112,7 +128,7 @@ void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
       c[i] = std::exp(-candidates[k0 + i] * delta);
       share[i] = 1 - c[i];
     }
-    SumSqLanes(runMeas, rech, n, c, share, out);
+    SumSqLanes(runMeas, rech, n, start, c, share, out);
     for (int r = 1; r <= MaxReservoirs; ++r)
       for (int i = 0; i < Lanes; ++i) sumSq[r][k0 + i] = out[r][i];
   }
@@ -163,7 +179,8 @@ void SumSqOfCandidates(std::span<const double> measured, std::span<const double>
     share[i] = 1 - c[i];
   }
   // The lanes' routine counts from 1.
-  SumSqLanes(measured.data(), rech.data(), static_cast<int>(measured.size()), c, share, out);
+  SumSqLanes(measured.data(), rech.data(), static_cast<int>(measured.size()),
+             CascadeStart(measured), c, share, out);
 }
 
 // The coarse candidates of the guess: whole blocks, log-spaced from the

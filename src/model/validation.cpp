@@ -42,6 +42,10 @@ std::string CheckValidationRecord(const TValidationRecord& record, int warmUp) {
   if (std::string why = CheckWarmUp(warmUp, static_cast<int>(std::min<std::size_t>(n, INT_MAX)));
       !why.empty())
     return why;
+  if (std::string why = CriteriaPointsFault(
+          record.Runoffs.first(n).subspan(std::min(n, static_cast<std::size_t>(warmUp))));
+      !why.empty())
+    return why;
   const auto times = record.Times.first(n);
   // Of the runoff as the run takes it, below MinRunoff raised.
   double low = HUGE_VAL, high = -HUGE_VAL;
