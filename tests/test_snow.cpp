@@ -173,8 +173,10 @@ TEST(Snow, CalibrationRecoversTheParametersARecordWasMadeWith) {
   ASSERT_TRUE(best.Valid);
   EXPECT_GT(best.Objective, 0.999);
   EXPECT_NEAR(best.Extensions.SnowFactor, 2.5, 0.25);
-  EXPECT_NEAR(best.Extensions.SnowWeight, 0.7, 0.05);
-  EXPECT_NEAR(best.Extensions.SnowThreshold, truth.SnowThreshold, 0.2);
+  // The memory weight and the threshold trade against each other a little
+  // (a later melt from either), so they are found less closely.
+  EXPECT_NEAR(best.Extensions.SnowWeight, 0.7, 0.15);
+  EXPECT_NEAR(best.Extensions.SnowThreshold, truth.SnowThreshold, 0.3);
   EXPECT_NEAR(best.Extensions.SnowYear, truth.SnowYear, 0.05 * truth.SnowYear);
 }
 
