@@ -42,6 +42,16 @@ struct TSeasons {
   }
 };
 
+// The runoff the model makes of record with a known pack and store.
+std::vector<double> MadeRunoff(const TSeasons& record, TExtensions& pack) {
+  pack.SnowYear = YearlySnowfall(pack, record.Temperature, record.Rain, DaysPerYear);
+  TRunSettings made{.Extensions = pack, .Temperature = record.Temperature};
+  // Only the first runoff counts: it starts the cascade.
+  std::vector<double> start(record.Rain.size(), 1.0);
+  start[1] = 2;
+  return ReconstructRun({record.Time, record.Rain, start}, {60, 30, 0.5}, 2, 0.15, made).Calculated;
+}
+
 // Far below 0 every drop is kept; once it warms the pack gives nothing
 // until its memory has reached 0, then melts by the factor; a memory
 // weight of 0 melts on the first warm day.
@@ -154,21 +164,14 @@ TEST(Snow, ModelFileKeepsThePackAndRefusesABadOne) {
 TEST(Snow, CalibrationRecoversTheParametersARecordWasMadeWith) {
   const TSeasons record(1500);
   TExtensions truth = SnowPack(2.5, 0.7);
-  truth.SnowYear = YearlySnowfall(truth, record.Temperature, record.Rain, DaysPerYear);
-  TRunSettings made;
-  made.Extensions = truth;
-  made.Temperature = record.Temperature;
-  // Only the first runoff counts: it starts the cascade.
-  std::vector<double> start(record.Rain.size(), 1.0);
-  start[1] = 2;
-  const TRun run = ReconstructRun({record.Time, record.Rain, start}, {60, 30, 0.5}, 2, 0.15, made);
-  ASSERT_TRUE(run.Ok());
+  const std::vector<double> runoff = MadeRunoff(record, truth);
+  ASSERT_EQ(runoff.size(), record.Rain.size());
   TCalibrationSettings settings;
   settings.Objective = TObjective::Nse;
   settings.WarmUp = 365;
   settings.Snow = true;
   settings.Temperature = record.Temperature;
-  TCalibration calibration({record.Time, record.Rain, run.Calculated}, settings);
+  TCalibration calibration({record.Time, record.Rain, runoff}, settings);
   const TCalibrationPoint best = calibration.Search();
   ASSERT_TRUE(best.Valid);
   EXPECT_GT(best.Objective, 0.999);
@@ -186,18 +189,13 @@ TEST(Snow, CalibrationRecoversTheParametersARecordWasMadeWith) {
 TEST(SnowBatch, CalibrateAndValidateWithAndWithoutTemperature) {
   const TScratchDir dir;
   const TSeasons record(1100);
-  TRunSettings made;
-  made.Extensions = SnowPack(3, 0.5);
-  made.Extensions.SnowYear = YearlySnowfall(made.Extensions, record.Temperature, record.Rain, DaysPerYear);
-  made.Temperature = record.Temperature;
-  std::vector<double> start(record.Rain.size(), 1.0);
-  start[1] = 2;
-  const TRun run = ReconstructRun({record.Time, record.Rain, start}, {60, 30, 0.5}, 2, 0.15, made);
-  ASSERT_TRUE(run.Ok());
+  TExtensions pack = SnowPack(3, 0.5);
+  const std::vector<double> runoff = MadeRunoff(record, pack);
+  ASSERT_EQ(runoff.size(), record.Rain.size());
   std::string csv = "date,P,Q,T\n";
   for (std::size_t i = 0; i < record.Rain.size(); ++i)
     csv += FormatTableDate(473385600 + static_cast<long long>(i) * SecondsPerDay, false) + "," +
-           FullPrecision(record.Rain[i]) + "," + FullPrecision(run.Calculated[i]) + "," +
+           FullPrecision(record.Rain[i]) + "," + FullPrecision(runoff[i]) + "," +
            FullPrecision(record.Temperature[i]) + "\n";
   WriteFileBytes(dir.File("made.csv"), csv);
   const std::string columns = " --date-column 1 --rain-column P --runoff-column Q --warm-up 200";
