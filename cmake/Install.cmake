@@ -92,8 +92,9 @@ reservoirs and the reaction factor of best fit; from rainfall and the model's
 parameters it predicts runoff. It shows the results as text and graphs.
 
 The package holds the windowed program tolvane, the command-line tool
-tolvane-batch (import of spreadsheet tables, runs, calibration, graphs) and
-example input files.")
+tolvane-batch (import of spreadsheet tables, runs, calibration, graphs),
+the Python module tolvane (the engine for numpy arrays) and example input
+files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -101,6 +102,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts that stand in for those the windows and graphs were designed
 # with (src/render/fonts.cpp loads them from their installed files).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-wine")
+# The Python module: the interpreter it was built for, and numpy.
+if(TOLVANE_PYTHON_BUILT)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${TOLVANE_PYTHON_DEPENDS}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})

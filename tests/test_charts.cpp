@@ -535,4 +535,25 @@ TEST(SaveCharts, RefusesOtherFilesAndNamesWhatFailed) {
   EXPECT_TRUE(SaveChartsWith(dir.Path / "no-such-program", {}, error));  // nothing to draw
 }
 
+// A log Y axis: decades equally tall, a flow of 0 not drawn, the fixed
+// low end kept; the flag goes through the drawing program's JSON.
+TEST(Charts, LogYAxis) {
+  TChartScale scale;
+  scale.Top = 0, scale.Bottom = 300, scale.YLow = 0.001, scale.YHigh = 1, scale.LogY = true;
+  const struct {
+    double Y, Row;
+  } rows[] = {{0.001, 300}, {0.01, 200}, {0.1, 100}, {1, 0}};
+  for (const auto& r : rows) EXPECT_NEAR(scale.Row(r.Y), r.Row, 1e-9) << r.Y;
+  EXPECT_TRUE(std::isnan(scale.Row(0)));
+  TChart chart;
+  chart.LogY = true;
+  chart.YMin = 0.001;
+  chart.Series.push_back({"q", TChartMark::Line, {0, 0, 0}, {1, 2, 3}, {1e-9, 0.5, 20}, {}, 1});
+  std::string error;
+  const auto back = ReadChart(FormatChart(chart), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_TRUE(back->LogY);
+  EXPECT_FALSE(ReadChart(FormatChart(TChart{}), error)->LogY);
+}
+
 }  // namespace

@@ -31,6 +31,9 @@ TEST(Examples, AreWhatTheGeneratorAndTheirRunsMake) {
       EXPECT_EQ(ReadFileBytes(dir.File(file)), shipped) << file;
     }
   }
+  const std::string table = ReadFileBytes(SourceDir() + "/Data/catchment_daily.csv");
+  EXPECT_FALSE(table.empty());
+  EXPECT_EQ(ReadFileBytes(dir.File("catchment_daily.csv")), table);
 }
 
 // The start help sends the user to this example: its escape rate of 0.2

@@ -24,6 +24,7 @@ const std::map<std::string, std::set<std::string>> Allowed = {
     {"render", {"graphs", "model", "files", "base"}},
     {"ui", {"render", "sheet", "graphs", "model", "files", "base"}},
     {"batch", {"render", "sheet", "graphs", "model", "files", "base"}},
+    {"python", {"model", "files", "base"}},
 };
 
 TEST(Layers, NoIncludeReachesALayerAbove) {

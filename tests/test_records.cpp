@@ -206,6 +206,21 @@ TEST(RecordGaps, AWholeMissingYearInsideACalibration) {
             std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("NSE 0.99"), std::string::npos) << r.Out;
+  // Validated from inside the gap: the cascade starts at the first
+  // measured value, the table leaves the missing cells empty.
+  r = Batch(dir, "validate model.json gap.csv --date-column 1 --rain-column P --runoff-column Q "
+                 "--from 1986-01-01 --table v.csv");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("The record starts without measured runoff: the cascade starts from the "
+                       "first measured value"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Out.find("no warm-up, criteria over 365 of 730 points; 365 without measured runoff"),
+            std::string::npos)
+      << r.Out;
+  const auto rows = SplitLines(ReadFileBytes(dir.File("v.csv")), "\r\n");
+  EXPECT_EQ(SplitLines(rows[1], ",")[4], "");
+  EXPECT_NE(SplitLines(rows[366], ",")[4], "");
   // An input file needs every value: refused, and nothing written.
   r = Batch(dir, "calibrate gap.csv -o best.inp" + table);
   EXPECT_EQ(r.Status, 1);
@@ -263,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RecordLayout,
     ::testing::Values(
         TLayoutCase{"WhitespaceAfterMetadata",
-                    "  44.82\n 133.00\n 587675987\ndate  P\tQ\n1999-12-30 1.0\t2\n"
+                    "  44.82\n 133.00\n 587675987\ndate  P Q\n1999-12-30 1.0\t2\n"
                     "1999-12-31\t\t0  3.5 \n",
                     "", TRunoffUnit::Mm, 0, nullptr, {2, 3.5}, nullptr},
         TLayoutCase{"DayFirst", "date;P;Q\n30/12/1999;1;2\n31/12/1999;0;3\n", "%d/%m/%Y",

@@ -93,6 +93,16 @@ TEST(Search, FastTableEqualsTheStraightforwardOneOnSyntheticSeries) {
   ExpectSameTables(Synthetic(40, 5, 0.37));
   SCOPED_TRACE("step 0");
   ExpectSameTables(Synthetic(40, 6, 0));
+  // A storm, then a dry season: quick cascades decay far below the least
+  // normal double (flushed to 0 in the fast table).
+  TSeries dry = Synthetic(1, 7, 1);
+  dry.Rech.back() = 80;
+  for (int t = 0; t < 400; ++t) {
+    dry.RunMeas.push_back(t < 5 ? 50.0 / (t + 1) : 0.001);
+    dry.Rech.push_back(0);
+  }
+  SCOPED_TRACE("dry season");
+  ExpectSameTables(dry);
 }
 
 TEST(Search, FastTableEqualsTheStraightforwardOneOnRealRecords) {

@@ -30,7 +30,7 @@ std::string MadeTable(int n, bool dated = true) {
   return csv;
 }
 
-const char* const Columns = " --date-column 1 --rain-column P --runoff-column Q";
+const char* const Columns = " --method glue --date-column 1 --rain-column P --runoff-column Q";
 
 class UncertaintyBatch : public ::testing::Test {
 protected:
@@ -109,7 +109,7 @@ TEST_F(UncertaintyBatch, SameSeedSameFilesAndForceNeeded) {
 TEST_F(UncertaintyBatch, NoDatesLeaveTheDateEmpty) {
   WriteFileBytes(dir.File("times.csv"), MadeTable(120, false));
   const auto r = Batch(dir, "uncertainty times.csv -o t --samples 30 --time-column 1 "
-                            "--rain-column P --runoff-column Q --objective kge");
+                            "--rain-column P --runoff-column Q --objective kge --method glue");
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Out.find(" behavioural (KGE "), std::string::npos) << r.Out;
   const auto bands = SplitCrLfLines(ReadFileBytes(dir.File("t_bands.csv")));
@@ -155,7 +155,7 @@ TEST_P(UncertaintyRefusal, SaysWhyAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("u_bands.csv")));
 }
 
-#define COLUMNS " --date-column 1 --rain-column P --runoff-column Q"
+#define COLUMNS " --method glue --date-column 1 --rain-column P --runoff-column Q"
 INSTANTIATE_TEST_SUITE_P(
     Refused, UncertaintyRefusal,
     ::testing::Values(

@@ -24,6 +24,7 @@
 #include "files/modelfile.h"
 #include "model/calibration.h"
 #include "model/dmquorell.h"
+#include "model/onbound.h"
 #include "model/engine.h"
 #include "model/routing.h"
 #include "model/workpool.h"
@@ -235,7 +236,10 @@ int CalibrateCommand(int argc, char** argv) {
 
   std::string text;
   if (modelFile) {
-    text = FormatModelFile(ModelFileOf(best, objective, warmUp, data));
+    TModelFile model = ModelFileOf(best, objective, warmUp, data);
+    KeepEndState(model, data);
+    KeepOnBound(model, best, bounds);
+    text = FormatModelFile(model);
   } else {
     const auto file = BestInputFile(data, bestPath, best.Store);
     if (!file) {
@@ -255,6 +259,8 @@ int CalibrateCommand(int argc, char** argv) {
   std::cout << "after:  " << Describe(best, objective, warmUp) << "\n"
             << "searched " << calibration.Evaluations() << " candidates in " << searched.str()
             << " s; " << bestPath << " written\n";
+  for (const TOnBound& on : ParametersOnBound(best, bounds))
+    std::cerr << "on a bound: " << on.Text << "; the best fit may lie beyond it\n";
 
   TFittedModel fitted{best.Store, best.NrOfRes, best.Alpha, best.Extensions};
   if (modelFile) {

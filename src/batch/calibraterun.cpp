@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "model/onbound.h"
 #include "model/routing.h"
+#include "model/simulation.h"
 #include "model/snow.h"
 #include "model/validation.h"
 
@@ -64,4 +66,17 @@ TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int 
     m.TMax = data.TMaxColumn;
   }
   return m;
+}
+
+void KeepEndState(TModelFile& m, const TValidationData& data) {
+  const TFittedModel model{m.Store, m.Reservoirs, m.Alpha, m.Extensions};
+  TSimulation sim =
+      Simulate(model, {data.Times, data.Rains, data.Pets, data.Runoffs, data.Temperatures});
+  if (!sim.Ok() || data.Times.empty()) return;
+  sim.End.When = data.Last();
+  m.State = std::move(sim.End);
+}
+
+void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationBounds& bounds) {
+  for (const TOnBound& on : ParametersOnBound(best, bounds)) m.OnBound.push_back(on.Key);
 }

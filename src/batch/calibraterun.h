@@ -27,3 +27,8 @@ void SetSnow(bool asked, const TValidationData& data, TCalibrationSettings& sett
 // The model file of a calibration's best fit of data.
 TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int warmUp,
                        const TValidationData& data);
+// The state of every store at the end of data, run from its start as the
+// calibration ran it, into the model file.
+void KeepEndState(TModelFile& m, const TValidationData& data);
+// The keys of the parameters best left on a bound of their range.
+void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationBounds& bounds);

@@ -80,6 +80,13 @@ const char* ObjectiveValue() {
   return keys.c_str();
 }
 
+const char* const SignaturesHelp =
+    "the hydrological signatures of measured and calculated runoff over the judged points\n"
+    "(mean flow, runoff ratio, baseflow index, flow duration curve slope, Q5, Q95, high\n"
+    "and low flows, zero flow, half-flow date) with their relative errors";
+const char* const PlotFdcHelp =
+    "the measured and calculated flow duration curves as a picture, flow on a log axis";
+
 std::vector<TCommand> MakeCommands() {
   const TOption rain{"--rain-column", "N|NAME", "rain in mm per time unit"};
   const TOption runoff{"--runoff-column", "N|NAME", "measured runoff in mm per time unit"};
@@ -160,9 +167,39 @@ std::vector<TCommand> MakeCommands() {
                          {"--plot", "FILE.png|FILE.svg",
                           "the hydrograph as a picture: measured and calculated runoff, and with a\n"
                           "slow path its quick and slow flow apart"},
+                         {"--signatures", nullptr, SignaturesHelp},
+                         {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
                          rain, runoff})},
+      {"simulate", SimulateCommand, "MODEL.json... DATA",
+       "simulate: runs fitted models (every extension a model file holds) on the rain, and the\n"
+       "potential evaporation where a model takes it, of a record of any length; measured\n"
+       "runoff is not needed, and where it is given the criteria are printed too. Each model\n"
+       "starts from the state its calibration ended with when DATA begins the step after it,\n"
+       "from --state, or cold. MODEL: a model file (or a determination's FILE.inp or FILE.out);\n"
+       "DATA: a determination's FILE.inp or a table read with the table options",
+       WithTableOptions(
+           {{"-o", "OUT.csv",
+             "the table in full precision: date when known, time, rain, measured runoff when\n"
+             "given, then each model's recharge and runoff (quick and slow with a slow path)", true},
+            {"--state", "START.json", "start from the stores of a state file (--save-state's)"},
+            {"--cold", nullptr,
+             "start cold: the model's initial storage, the first measured runoff or 0", false, '|'},
+            {"--save-state", "END.json", "write the state of every store at the end (one model)"},
+            {"--warm-up", "N",
+             "the criteria and signatures leave out the first N points (by default the model\n"
+             "file's from a cold start, none from a state)"},
+            {"--signatures", nullptr, SignaturesHelp},
+            {"--plot", "FILE.png|FILE.svg", "the hydrographs as a picture"},
+            {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
+            rain, {"--runoff-column", "N|NAME", "measured runoff, to judge the run by (optional)"}})},
       {"uncertainty", UncertaintyCommand, "DATA",
-       "uncertainty: how sure the fit is (GLUE): the maximum storage (log-uniform), initial\n"
+       "uncertainty: how sure the fit is. --method bayes (the default): the store, reservoirs,\n"
+       "alpha and an error model of Box-Cox transformed flows with first-order autoregressive\n"
+       "residuals sampled from their posterior by DREAM(ZS); writes PREFIX_samples.csv (the\n"
+       "posterior draws), PREFIX_bands.csv (the predictive 5, 25, 50, 75 and 95 %, the\n"
+       "parameters' own 5 and 95 %, each point's PIT and CRPS) and PREFIX_summary.csv (the\n"
+       "share inside the 90 and 50 % bands, their width, CRPS and PIT reliability, of all\n"
+       "flows and of the top tenth). --method glue: the maximum storage (log-uniform), initial\n"
        "storage and escape rate sampled over the range by Latin hypercube, each sample fitted\n"
        "with its reservoirs and alpha; the samples whose objective reaches a threshold are\n"
        "behavioural, weighted by how far above it they are; writes PREFIX_samples.csv and\n"
@@ -172,7 +209,14 @@ std::vector<TCommand> MakeCommands() {
        WithTableOptions(
            {{"-o", "PREFIX", "the start of the names of the tables written", true},
             rain, runoff,
-            {"--samples", "N", "how many samples (10000 by default)"},
+            {"--method", "bayes|glue", "bayes (by default) or glue"},
+            {"--samples", "N",
+             "glue: how many samples (10000 by default); bayes: the most model runs (20000 by\n"
+             "default; fewer once R-hat of every parameter is below 1.2)"},
+            {"--lambda", "X", "bayes: the Box-Cox exponent of the flows (0.2 by default, 0 the log)"},
+            {"--errors", "ar1|independent",
+             "bayes: residuals with a lag-one correlation sampled with the rest (ar1, by default)\n"
+             "or independent"},
             {"--objective", ObjectiveValue(), "what judges a sample (nse by default)"},
             {"--threshold", "X", "behavioural: an objective of X or more"},
             {"--best-share", "P",
@@ -182,16 +226,18 @@ std::vector<TCommand> MakeCommands() {
             {"--warm-up", "N", "the criteria and the band's figures leave out the first N points"},
             {"--seed", "S", "the seed of the samples (1 by default): the same seed, the same samples"},
             {"--validate", "DATA2",
-             "also the behavioural set's band on DATA2 (PREFIX_validation_bands.csv) and its\n"
-             "figures"},
+             "also the band on DATA2 (PREFIX_validation_bands.csv: glue the behavioural set's,\n"
+             "bayes the predictive one) and its figures"},
             {"--validate-from", "X", "DATA2's first date or time, in place of --from"},
             {"--validate-to", "X", "DATA2's last date or time, in place of --to"},
             {"--slow-path", nullptr,
              "the slow path's share and reaction factor sampled too; with --pet-column the\n"
              "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},
             {"--plots", "DIR",
-             "also pictures in DIR: a dotty plot of the objective against each sampled value\n"
-             "(dotty_KEY), the band around the measured runoff (band, validation_band)"},
+             "also pictures in DIR: glue: a dotty plot of the objective against each sampled\n"
+             "value (dotty_KEY), the band around the measured runoff (band, validation_band);\n"
+             "bayes: the predictive band (band, validation_band) and the PIT diagram (pit,\n"
+             "validation_pit)"},
             {"--plot-format", "png|svg", "the pictures' format (png by default)"}},
            {{"--force", nullptr, "replace existing tables"}})},
       {"table", TableCommand, "FILE.out",
@@ -212,9 +258,11 @@ std::vector<TCommand> MakeCommands() {
        "regional: calibrates and validates every catchment of a manifest (a header row, then\n"
        "one row a catchment: id, data, the table options as columns such as rain_column,\n"
        "calibrate_from, calibrate_to, validate_from, validate_to, warm_up, objective, slow_path,\n"
-       "max_storage, snow (yes: the snow pack)), in parallel; each into OUTDIR/ID (model.json,\n"
-       "validation.csv) and a row of OUTDIR/summary.csv; catchments with complete results are\n"
-       "skipped, so a run broken off and started again finishes the rest",
+       "max_storage, snow (yes: the snow pack), uncertainty), in parallel; each into OUTDIR/ID\n"
+       "(model.json, validation.csv) and a row of OUTDIR/summary.csv; catchments with complete\n"
+       "results are skipped, so a run broken off and started again finishes the rest. uncertainty\n"
+       "yes: the predictive band of uncertainty --method bayes judged on the validation too (the\n"
+       "share it holds, its width, CRPS, PIT reliability, the share of the top tenth it holds)",
        {{"-o", "OUTDIR", "the folder of the results (made when missing)", true},
         {"--jobs", "N", "catchments run at once, each on one core (all cores by default)"},
         {"--shard", "I/N",

@@ -37,6 +37,7 @@ int RegionalCommand(int argc, char** argv);
 int RegionalMergeCommand(int argc, char** argv);
 int CamelsCommand(int argc, char** argv);
 int UncertaintyCommand(int argc, char** argv);
+int SimulateCommand(int argc, char** argv);
 // Runs the graph program beside this one (it needs Qt).
 int GraphCommand(int argc, char** argv);
 

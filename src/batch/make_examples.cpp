@@ -1,7 +1,9 @@
 // Makes the example files of Data/: input files with rainfall series with
 // storms, runoff computed by the model itself from known parameters and a
 // little noise on the measured runoff, all written through the input file
-// writer; and beside each the output file its run writes.
+// writer; and beside each the output file its run writes. Besides, a dated
+// daily table of twelve years (rain, potential evaporation and runoff made by
+// the extended model) for a first study with calibrate and validate.
 //
 //   tolvane-make-examples FOLDER
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "base/numformat.h"
+#include "batch/exampletable.h"
 #include "batch/consoledialogs.h"
 #include "model/dmquorell.h"
 #include "model/routing.h"
@@ -134,5 +137,10 @@ int main(int argc, char** argv) {
     }
     std::cout << ex.File << "\n";
   }
+  if (!MakeExampleTable(ExampleTableName)) {
+    std::cerr << "could not make " << ExampleTableName << "\n";
+    return 1;
+  }
+  std::cout << ExampleTableName << "\n";
   return 0;
 }

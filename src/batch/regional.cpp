@@ -46,7 +46,7 @@ namespace {
 // The columns that are not table options of import.
 const char* const OwnColumns[] = {"id",          "data",     "calibrate_from", "calibrate_to",
                                   "validate_from", "validate_to", "warm_up", "objective",
-                                  "slow_path",   "max_storage", "snow"};
+                                  "slow_path",   "max_storage", "snow", "uncertainty"};
 
 std::string ColumnOf(const std::string& option) {
   std::string column = option.substr(2);
@@ -157,6 +157,7 @@ TManifest ReadManifest(const std::string& path) {
       else if (column == "validate_to") c.Validation.To = cell;
       else if (column == "slow_path") c.Args.Options[column] = cell;  // yes or no, checked by the run
       else if (column == "snow") c.Args.Options[column] = cell;       // likewise
+      else if (column == "uncertainty") c.Args.Options[column] = cell;  // the same
       else c.Args.Options[OptionOf(column)] = cell;
     }
     if (const std::string why = IdFault(c.Id); !why.empty()) {
@@ -182,7 +183,11 @@ std::string SummaryHeader() {
                        "base_alpha,reservoirs,alpha";
   for (const char* period : {"cal_", "val_"})
     for (const auto& info : Criteria) header += std::string(",") + period + info.Key;
-  return header + ",cal_points,val_points,seconds";
+  header += ",cal_points,val_points,on_bound";
+  for (const char* source : {"_measured", "_calculated"})
+    for (const auto& info : Signatures) header += std::string(",val_") + info.Key + source;
+  return header + ",val_inside_90,val_relative_width,val_crps,val_pit_reliability,"
+                  "val_top_inside_90,seconds";
 }
 
 std::string FormatSummaryRow(const TSummaryRow& row) {
@@ -204,6 +209,13 @@ std::string FormatSummaryRow(const TSummaryRow& row) {
   for (const auto& info : Criteria) add(row.Validated, row.Validation[info.Id]);
   line += "," + (row.Fitted ? std::to_string(row.CalPoints) : std::string());
   line += "," + (row.Validated ? std::to_string(row.ValPoints) : std::string());
+  line += "," + CsvCell(row.OnBound);
+  for (const auto* values : {&row.ValMeasured, &row.ValCalculated})
+    for (double value : *values) add(row.Validated, value);
+  const TBandFigures& band = row.Band.All;
+  for (double value : {band.Inside90, band.RelativeWidth, band.Crps, band.Reliability,
+                       row.Band.HighFlows.Inside90})
+    add(row.Banded, value);
   line += "," + FormatFixed(row.Seconds, 0, 2);
   return line;
 }

@@ -8,7 +8,9 @@
 
 #include "batch/batchargs.h"
 #include "batch/validatecmd.h"
+#include "model/bandstats.h"
 #include "model/calibration.h"
+#include "model/signatures.h"
 
 // The cells of one CSV line: commas between, a cell in double quotes may
 // hold commas and "" for a quote.
@@ -52,7 +54,14 @@ struct TSummaryRow {
   bool Validated = false;
   TFitCriteria Validation;
   int CalPoints = 0, ValPoints = 0;
+  // With uncertainty: the figures of the predictive band on the validation.
+  bool Banded = false;
+  TBandJudgement Band;
   double Seconds = 0;
+  // The keys of the parameters on a bound of their range, "|" between.
+  std::string OnBound;
+  // The validation's signatures, measured and calculated, when Validated.
+  TSignatureValues ValMeasured{}, ValCalculated{};
 };
 
 std::string SummaryHeader();

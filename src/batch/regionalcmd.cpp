@@ -20,10 +20,13 @@
 #include "batch/commands.h"
 #include "batch/fitoptions.h"
 #include "batch/regional.h"
+#include "batch/signaturereport.h"
 #include "batch/plots.h"
 #include "batch/regionalplots.h"
 #include "batch/tableargs.h"
 #include "files/filepaths.h"
+#include "model/bayes.h"
+#include "model/routing.h"
 #include "model/validation.h"
 #include "model/workpool.h"
 
@@ -66,6 +69,7 @@ struct TRunSettings {
   int WarmUp = 0;
   bool SlowPath = false;
   bool Snow = false;
+  bool Uncertainty = false;  // the predictive band of the validation judged too
 };
 
 std::string GetSettings(const TCatchment& c, TRunSettings& s) {
@@ -79,6 +83,11 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
   if (auto it = options.find("snow"); it != options.end()) {
     if (it->second != "yes" && it->second != "no") return "snow must be yes or no";
     s.Snow = it->second == "yes";
+    options.erase(it);
+  }
+  if (auto it = options.find("uncertainty"); it != options.end()) {
+    if (it->second != "yes" && it->second != "no") return "uncertainty must be yes or no";
+    s.Uncertainty = it->second == "yes";
     options.erase(it);
   }
   if (auto it = options.find("--objective"); it != options.end()) {
@@ -107,6 +116,27 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
     if (!bound->empty())
       if (const std::string why = CheckPeriodBound(*bound, dated); !why.empty())
         return std::string(column) + ": " + why;
+  return "";
+}
+
+// The posterior of the calibration record (the default sampling of
+// uncertainty --method bayes, on this catchment's thread alone) and its
+// predictive band's figures on the validation; empty, or why not.
+std::string JudgeBand(const TValidationData& data, const TValidationData& next,
+                      const TRunSettings& s, TSummaryRow& row) {
+  TBayesSettings settings;
+  settings.Bounds = s.Bounds;
+  settings.WarmUp = s.WarmUp;
+  settings.SlowPath = s.SlowPath;
+  settings.Pet = data.Pets;
+  if (!data.Pets.empty()) settings.PetMean = PetMeanOf(data.Pets);
+  TPosterior posterior;
+  std::string error;
+  if (!SamplePosterior(data.View(), settings, nullptr, posterior, error)) return error;
+  settings.Pet = next.Pets;
+  const TPredictiveBands b = PredictiveBands(next.View(), posterior, settings, nullptr);
+  row.Band = JudgePredictive(next.Runoffs, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, s.WarmUp);
+  row.Banded = true;
   return "";
 }
 
@@ -156,9 +186,11 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   row.Best = best;
   row.CalPoints = MeasuredPoints(data.Runoffs);
   std::string error;
-  if (!Write(folder / "model.json", FormatModelFile(ModelFileOf(best, s.Objective, s.WarmUp, data)),
-             error))
-    return done(error);
+  TModelFile model = ModelFileOf(best, s.Objective, s.WarmUp, data);
+  KeepEndState(model, data);
+  KeepOnBound(model, best, s.Bounds);
+  for (const std::string& key : model.OnBound) row.OnBound += (row.OnBound.empty() ? "" : "|") + key;
+  if (!Write(folder / "model.json", FormatModelFile(model), error)) return done(error);
   TValidation v;
   if (const std::string bad =
           ValidateOn({best.Store, best.NrOfRes, best.Alpha, best.Extensions}, next, s.WarmUp, v);
@@ -173,7 +205,12 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   if (!Write(folder / "validation.csv", ValidationTable(next, v), error)) return done(error);
   row.Validated = true;
   row.Validation = v.Fit;
+  const TSignaturePair signatures = SignaturePairOf(next, v.Calculated, s.WarmUp, true);
+  row.ValMeasured = signatures.Of;
+  row.ValCalculated = signatures.Calculated;
   row.ValPoints = MeasuredPoints(next.Runoffs);
+  if (s.Uncertainty)
+    if (const std::string bad = JudgeBand(data, next, s, row); !bad.empty()) return done(bad);
   row.Status = "ok";
   return done(warnings);
 }

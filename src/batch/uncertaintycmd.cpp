@@ -11,6 +11,7 @@
 
 #include "base/numformat.h"
 #include "batch/batchargs.h"
+#include "batch/bayescmd.h"
 #include "batch/commands.h"
 #include "batch/fitoptions.h"
 #include "batch/plots.h"
@@ -142,6 +143,11 @@ int UncertaintyCommand(int argc, char** argv) {
   if (args.Positional.size() != 1)
     return UsageError("uncertainty takes one record DATA: an input file or a table");
   if (!args.Options.count("-o")) return UsageError("uncertainty needs -o PREFIX");
+  const std::string method = OptionOr(args, "--method", "bayes");
+  if (method == "bayes") return BayesUncertainty(args);
+  if (method != "glue") return UsageError("--method must be bayes or glue");
+  for (const char* bayes : {"--lambda", "--errors"})
+    if (args.Options.count(bayes)) return UsageError(std::string(bayes) + " goes with --method bayes");
   TUncertaintySettings settings;
   if (!GetFitOptions(args, settings.Objective, settings.Bounds, error)) return UsageError(error);
   if (!GetWarmUp(args, settings.WarmUp, error) || !GetInt(args, "--samples", settings.Samples, error))

@@ -9,6 +9,7 @@
 #include "base/numformat.h"
 #include "batch/commands.h"
 #include "batch/plots.h"
+#include "batch/signaturereport.h"
 #include "batch/tableargs.h"
 #include "batch/validateplot.h"
 #include "files/filepaths.h"
@@ -55,7 +56,11 @@ std::string Span(const TValidationData& data, std::size_t first, std::size_t las
 
 std::string DataLine(const TValidationData& data, int warmUp, const TFitSums& sums) {
   // A record with gaps says how many of the points judged have a measured value.
-  if (sums.Points < sums.Total) return DataLine(data, warmUp, {}) + "; " + CriteriaPointsText(sums);
+  if (sums.Points < sums.Total) {
+    const std::string line = DataLine(data, warmUp, {});
+    if (warmUp == 0) return line.substr(0, line.rfind("criteria over all")) + CriteriaPointsText(sums);
+    return line + "; " + CriteriaPointsText(sums);
+  }
   const std::size_t n = data.Times.size();
   std::string line = "data: " + Points(n) + " of " + data.Path;
   if (data.LeftOut > 0)
@@ -137,7 +142,7 @@ std::string TValidationData::TimeUnit() const {
 
 int ReadValidationData(const TArgs& args, const std::string& path, TValidationData& data,
                        const TPeriod& period, const char* command,
-                       const std::string& petColumn, std::ostream& err) {
+                       const std::string& petColumn, std::ostream& err, bool runoffOptional) {
   data.Path = AbsolutePath(path);
   auto bytes = ReadWholeFile(data.Path);
   if (!bytes) {
@@ -162,7 +167,9 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   }
   TTableImportOptions options;
   std::string error;
-  if (!GetTableOptions(args, true, RunoffNeeded, options, error)) return UsageError(error);
+  const bool runoff = !runoffOptional || args.Options.count("--runoff-column") > 0;
+  if (!GetTableOptions(args, runoff, runoffOptional ? "" : RunoffNeeded, options, error))
+    return UsageError(error);
   if (!options.PetColumn.Chosen() && !petColumn.empty())
     options.PetColumn = TableColumnOf(petColumn);
   // A model file's temperature columns, unless the options name others.
@@ -187,7 +194,7 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
     err << read.Error << "\n";
     return ExitFailed;
   }
-  if (read.Selected > ValidationCapacity) {
+  if (!runoffOptional && read.Selected > ValidationCapacity) {
     err << path << ": " << read.Selected << " rows selected";
     if (read.Dated) err << " (" << read.FirstDate << " to " << read.LastDate << ")";
     err << "; " << command << " takes at most " << ValidationCapacity
@@ -239,7 +246,7 @@ std::string ValidateOn(const TFittedModel& model, const TValidationData& data, i
 
 int ReportValidation(const TFittedModel& model, const std::string& source,
                      const TValidationData& data, int warmUp, const std::string& tablePath,
-                     const std::string& plotPath) {
+                     const std::string& plotPath, const TValidationExtras& extras) {
   TValidation v;
   if (const std::string why = ValidateOn(model, data, warmUp, v); !why.empty()) {
     std::cerr << why << "\n";
@@ -247,9 +254,12 @@ int ReportValidation(const TFittedModel& model, const std::string& source,
   }
   for (const auto& warning : v.Warnings) std::cerr << warning << "\n";
   std::cout << ModelLine(model, v, source) << "\n"
-            << DataLine(data, warmUp, v.Fit.Sums) << "\n"
+            << DataLine(data, warmUp, v.Fit.Sums)
+            << (extras.WarmUpSaid.empty() ? "" : " (warm-up: " + extras.WarmUpSaid + ")") << "\n"
             << RoundedCriteriaLine(v.Fit) << "\n"
             << CriteriaLine(v.Fit) << "\n";
+  if (extras.Signatures)
+    std::cout << SignatureReport(SignaturePairOf(data, v.Calculated, warmUp, true));
   std::string error;
   if (!tablePath.empty()) {
     if (!WriteFileAtomically(tablePath, ValidationTable(data, v), &error)) {
@@ -258,12 +268,20 @@ int ReportValidation(const TFittedModel& model, const std::string& source,
     }
     std::cout << "table: " << tablePath << ", " << Points(data.Times.size(), "row", "rows") << "\n";
   }
-  if (!plotPath.empty()) {
-    if (!SaveCharts({{ValidationChart(data, v), plotPath}}, error)) {
+  TChartFiles charts;
+  if (!plotPath.empty()) charts.emplace_back(ValidationChart(data, v), plotPath);
+  if (!extras.FdcPath.empty())
+    charts.emplace_back(
+        DurationCurveChart("Flow duration curves, " + data.First() + " to " + data.Last(),
+                           {{"measured", JudgedValues(data, data.Runoffs, warmUp, true)},
+                            {"calculated", JudgedValues(data, v.Calculated, warmUp, true)}}),
+        extras.FdcPath);
+  if (!charts.empty()) {
+    if (!SaveCharts(charts, error)) {
       std::cerr << error << "\n";
       return ExitFailed;
     }
-    std::cout << "picture: " << plotPath << "\n";
+    for (const auto& [chart, path] : charts) std::cout << "picture: " << path << "\n";
   }
   return ExitOk;
 }
@@ -278,8 +296,9 @@ int ValidateCommand(int argc, char** argv) {
                       "the record DATA to judge it on");
   int warmUp = 0;
   if (!GetWarmUp(args, warmUp, error) || !CheckDataOptions(args, error)) return UsageError(error);
-  if (args.Options.count("--plot") && !IsChartPath(args.Options.at("--plot")))
-    return UsageError("the picture \"" + args.Options.at("--plot") + "\" must end in .png or .svg");
+  for (const char* plot : {"--plot", "--plot-fdc"})
+    if (args.Options.count(plot) && !IsChartPath(args.Options.at(plot)))
+      return UsageError("the picture \"" + args.Options.at(plot) + "\" must end in .png or .svg");
 
   const std::string fittedPath = AbsolutePath(args.Positional[0]);
   const TFittedFile fitted = ReadFittedModel(fittedPath);
@@ -305,5 +324,14 @@ int ValidateCommand(int argc, char** argv) {
   const std::string table = args.Options.count("--table") ? AbsolutePath(args.Options.at("--table"))
                                                           : "";
   const std::string plot = args.Options.count("--plot") ? AbsolutePath(args.Options.at("--plot")) : "";
-  return ReportValidation(fitted.Model, source, data, warmUp, table, plot);
+  TValidationExtras extras;
+  extras.Signatures = args.Has("--signatures");
+  if (args.Options.count("--plot-fdc")) extras.FdcPath = AbsolutePath(args.Options.at("--plot-fdc"));
+  // The model file's warm-up unless one is given: a model fitted with a
+  // year of it is judged as it was fitted.
+  if (!args.Options.count("--warm-up") && fitted.WarmUp >= 0) {
+    warmUp = fitted.WarmUp;
+    extras.WarmUpSaid = "the model file's; --warm-up N for another";
+  }
+  return ReportValidation(fitted.Model, source, data, warmUp, table, plot, extras);
 }

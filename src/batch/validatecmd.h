@@ -52,9 +52,12 @@ bool CheckDataOptions(const TArgs& args, std::string& error);
 // PET column read unless --pet-column names one (a model file's). Says
 // why not on err and returns the exit status when it cannot be taken
 // (ExitOk when it can); notes and interpolated values go there too.
+// With runoffOptional (simulate) a table needs no runoff column and may be
+// of any length.
 int ReadValidationData(const TArgs& args, const std::string& path, TValidationData& data,
                        const TPeriod& period = {}, const char* command = "validate",
-                       const std::string& petColumn = "", std::ostream& err = std::cerr);
+                       const std::string& petColumn = "", std::ostream& err = std::cerr,
+                       bool runoffOptional = false);
 
 // --warm-up N of args into warmUp (0 when not given); false with error set.
 bool GetWarmUp(const TArgs& args, int& warmUp, std::string& error);
@@ -69,6 +72,13 @@ std::string ValidationTable(const TValidationData& data, const TValidation& v);
 // model came from ("the determination of PATH"). With tablePath the points
 // are written there as CSV, with plotPath the hydrograph as a picture
 // (PNG or SVG by its extension). Returns the exit status.
+// Extras asks for the signatures and a flow duration curve too, and says
+// where the warm-up came from.
+struct TValidationExtras {
+  bool Signatures = false;
+  std::string FdcPath;
+  std::string WarmUpSaid;  // "the model file's", "--warm-up"; empty: not said
+};
 int ReportValidation(const TFittedModel& model, const std::string& source,
                      const TValidationData& data, int warmUp, const std::string& tablePath,
-                     const std::string& plotPath = "");
+                     const std::string& plotPath = "", const TValidationExtras& extras = {});

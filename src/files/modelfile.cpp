@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "files/modelstatejson.h"
 
 using TJson = nlohmann::ordered_json;
 
@@ -44,6 +47,19 @@ std::string TextOf(const TJson& object, const char* key, const std::string& wher
 }
 
 std::string ValueText(double value) { return TJson(value).dump(); }
+
+// What a calibration adds after the fit: the parameters on a bound and the
+// state at the end; both optional, for files written before them.
+void ReadAfterFit(const TJson& j, TModelFile& m) {
+  if (const auto it = j.find("on_bound"); it != j.end()) {
+    if (!it->is_array()) throw TModelFault{"the key \"on_bound\" is not a list of keys"};
+    for (const TJson& key : *it) {
+      if (!key.is_string()) throw TModelFault{"the key \"on_bound\" is not a list of keys"};
+      m.OnBound.push_back(key.get<std::string>());
+    }
+  }
+  if (const auto it = j.find("state"); it != j.end()) m.State = StateOfJson(*it, "state.");
+}
 
 }  // namespace
 
@@ -121,6 +137,8 @@ std::string FormatModelFile(const TModelFile& model) {
     j["pet_mean"] = Number(model.Extensions.PetMean);
   }
   if (model.Extensions.Snow) WriteSnow(j, model);
+  j["on_bound"] = model.OnBound;
+  if (model.State) j["state"] = StateJson(*model.State);
   // Doubles are written to the last bit, so the model read back is the
   // model written.
   return j.dump(2) + "\n";
@@ -192,8 +210,11 @@ TModelFileRead ReadModelFile(const std::string& text) {
                           "; the mean potential evaporation is a number above 0"};
     }
     if (j.contains("snow")) ReadSnow(j, m);
+    ReadAfterFit(j, m);
   } catch (const TModelFault& fault) {
     read.Error = fault.Text;
+  } catch (const std::runtime_error& e) {
+    read.Error = e.what();
   }
   return read;
 }

@@ -3,11 +3,13 @@
 // in, record or the reason it cannot be taken (naming the key) out.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/extensions.h"
+#include "files/modelstate.h"
 #include "files/storeparameters.h"
 
 inline constexpr const char* ModelFileFormat = "tolvane-model";
@@ -39,6 +41,11 @@ struct TModelFile {
   // With the snow pack: the column of air temperature, or of the daily
   // least and greatest (their mean taken), as given.
   std::string Temperature, TMin, TMax;
+  // The keys of the parameters the calibration left on a bound of its range.
+  std::vector<std::string> OnBound;
+  // Every store at the end of the period fitted, for a run that goes on
+  // from there; missing in files written before it was kept.
+  std::optional<TModelState> State;
 };
 
 std::string FormatModelFile(const TModelFile& model);

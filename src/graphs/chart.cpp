@@ -28,6 +28,7 @@ struct TRange {
 // The values the series draw: a point counts when all its coordinates do.
 void DataRanges(const TChart& chart, TRange& x, TRange& left, TRange& right) {
   auto usableX = [&](double v) { return std::isfinite(v) && (!chart.LogX || v > 0); };
+  auto usableY = [&](double v) { return std::isfinite(v) && (!chart.LogY || v > 0); };
   for (const TChartSeries& s : chart.Series) {
     TRange& y = s.Right ? right : left;
     if (s.Mark == TChartMark::Steps && s.Y.empty()) {
@@ -41,7 +42,7 @@ void DataRanges(const TChart& chart, TRange& x, TRange& left, TRange& right) {
     std::size_t n = std::min(s.X.size(), s.Y.size());
     if (band) n = std::min(n, s.Y2.size());
     for (std::size_t i = 0; i < n; ++i) {
-      if (!usableX(s.X[i]) || !std::isfinite(s.Y[i]) || (band && !std::isfinite(s.Y2[i])))
+      if (!usableX(s.X[i]) || !usableY(s.Y[i]) || (band && !usableY(s.Y2[i])))
         continue;
       x.Add(s.X[i]);
       y.Add(s.Y[i]);
@@ -94,6 +95,19 @@ TXAxis XAxisFor(const TChart& chart, const TRange& data, int maxTicks) {
     return NiceRange(a, b, maxTicks);
   });
   return {l, h, NiceTicks(l, h, maxTicks)};
+}
+
+std::pair<double, double> YAxisEnds(const TChart& chart, const TRange& data, int maxTicks) {
+  if (chart.LogY) {
+    // The data's span, cut to bounds above 0 where they are set.
+    double low = data.Empty() ? 1 : data.Low, high = data.Empty() ? 10 : data.High;
+    if (chart.YMin.value_or(0) > 0) low = std::max(low, chart.YMin.value_or(0));
+    if (chart.YMax.value_or(0) > 0) high = std::min(high, chart.YMax.value_or(0));
+    const auto [l, h] = LogRange(low, std::max(low, high));
+    return {l, h > l ? h : l * 10};
+  }
+  return AxisEnds(data, chart.YMin, chart.YMax, false,
+                  [maxTicks](double a, double b) { return NiceRange(a, b, maxTicks); });
 }
 
 TGraphFont FontOf(int points, double factor) {
@@ -237,11 +251,11 @@ void DrawChart(const TChart& chart, TGraphCanvas& canvas) {
   scale.Top = top;
   scale.Bottom = bottom;
   scale.LogX = chart.LogX;
+  scale.LogY = chart.LogY;
   const int yMaxTicks = std::max(2, (bottom - top) / (tickHeight * 2));
-  std::tie(scale.YLow, scale.YHigh) =
-      AxisEnds(yData, chart.YMin, chart.YMax, false,
-               [yMaxTicks](double a, double b) { return NiceRange(a, b, yMaxTicks); });
-  const std::vector<TAxisTick> yTicks = NiceTicks(scale.YLow, scale.YHigh, yMaxTicks);
+  std::tie(scale.YLow, scale.YHigh) = YAxisEnds(chart, yData, yMaxTicks);
+  const std::vector<TAxisTick> yTicks = chart.LogY ? LogTicks(scale.YLow, scale.YHigh, yMaxTicks)
+                                                   : NiceTicks(scale.YLow, scale.YHigh, yMaxTicks);
   int yLabelWidth = 0;
   for (const TAxisTick& t : yTicks)
     yLabelWidth = std::max(yLabelWidth, canvas.MeasureText(t.Label, tickFont).Width);

@@ -31,6 +31,7 @@ struct TChart {
   std::string Y2Title;  // of the right axis, when a series is drawn on it
   bool XIsDays = false;  // X are days since 1970-01-01: axis labelled with dates
   bool LogX = false;     // X on a log axis; values not above 0 are left out
+  bool LogY = false;     // Y likewise (a flow duration curve)
   std::optional<double> YMin, YMax;  // fixed range, else from the data
   std::optional<double> XMin, XMax;
   std::vector<TChartSeries> Series;  // drawn in order: a band first lies behind the lines

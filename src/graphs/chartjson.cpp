@@ -45,6 +45,7 @@ TJson ChartJson(const TChart& chart) {
   if (!chart.Y2Title.empty()) j["y2_title"] = chart.Y2Title;
   j["x_is_days"] = chart.XIsDays;
   j["log_x"] = chart.LogX;
+  if (chart.LogY) j["log_y"] = true;
   if (chart.XMin) j["x_min"] = *chart.XMin;
   if (chart.XMax) j["x_max"] = *chart.XMax;
   if (chart.YMin) j["y_min"] = *chart.YMin;
@@ -160,6 +161,7 @@ TChart ChartOf(const TJson& j) {
   Take(j, "y2_title", chart.Y2Title);
   Take(j, "x_is_days", chart.XIsDays);
   Take(j, "log_x", chart.LogX);
+  if (j.contains("log_y")) Take(j, "log_y", chart.LogY);
   TakeBound(j, "x_min", chart.XMin);
   TakeBound(j, "x_max", chart.XMax);
   TakeBound(j, "y_min", chart.YMin);

@@ -215,6 +215,7 @@ double TChartScale::Column(double x) const {
 
 double TChartScale::Row(double y) const {
   if (!std::isfinite(y)) return NaN;
+  if (LogY) return y > 0 ? Bottom - std::log(y / YLow) / std::log(YHigh / YLow) * (Bottom - Top) : NaN;
   return Bottom - (y - YLow) / (YHigh - YLow) * (Bottom - Top);
 }
 

@@ -11,6 +11,7 @@ struct TChartScale {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   double XLow = 0, XHigh = 1, YLow = 0, YHigh = 1;
   bool LogX = false;
+  bool LogY = false;
   // Pixel column and row of a value (not rounded); NaN where the value
   // cannot be drawn (not finite, or not above 0 on a log axis).
   double Column(double x) const;

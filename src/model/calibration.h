@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "files/storeparameters.h"
+#include "model/calibrationproblem.h"
 #include "model/criteria.h"
 #include "model/engine.h"
+#include "model/searchsteps.h"
 
 class TWorkPool;
 
@@ -27,9 +29,6 @@ const char* ObjectiveName(TObjective objective);
 // The criterion the objective names; a value that is no number counts as
 // the worst of all.
 double ObjectiveOf(TObjective objective, const TFitCriteria& fit);
-
-// A value as the input file's parameter lines hold it, read back.
-double StoredParameter(double value);
 
 // The search range of the maximum storage, in mm. The other two follow it:
 // 0 < IniSto <= MaxSto and 0 <= MaxEsc <= MaxSto / 10.
@@ -112,12 +111,14 @@ public:
   using TProgress = std::function<void(const TCalibrationProgress&)>;
 
   // The parameters of best fit over the whole bounds, whatever any file or
-  // window holds: quasi-random points spread over the bounds (the maximum
-  // storage on a log scale), a compass search from the best few, each
-  // candidate judged by a quick search of reservoirs and alpha; the best
-  // few found are then judged by the whole determination, which decides
-  // what is reported. The same record and settings give the same result
-  // on every run, on one core or on all.
+  // window holds: points spread evenly over the problem's coordinates (the
+  // maximum storage on a log scale), a differential evolution, a compass
+  // search and a simplex from the best, each candidate judged by a quick
+  // search of reservoirs and alpha; the best few found are then judged by
+  // the whole determination, which decides what is reported. With a part
+  // that can be off (the slow path) the problem without it is searched
+  // first and seeds the whole one. The same record and settings give the
+  // same result on every run, on one core or on all.
   TCalibrationPoint Search(const TProgress& progress = {});
 
   // One candidate exactly as given (already in stored form), judged by the
@@ -133,41 +134,26 @@ public:
   // Candidates judged so far, quick and whole.
   int Evaluations() const { return EvaluationCount; }
 
+  // The problem searched: the store, the slow path when searched, the
+  // cascade.
+  const TCalibrationProblem& Problem() const { return Task; }
+
 private:
-  // Search coordinates in [0, 1]: the maximum storage on a log scale, the
-  // initial storage as a share of it, the escape rate as a share of its
-  // tenth; with the slow path its share and its reaction factor on a log
-  // scale; with the snow pack its factor, weight and threshold (from SnowAt
-  // on). Dims of them are searched.
-  using TCoordinates = std::array<double, 8>;
-  struct TCandidate {
-    TStoreParameters Store;
-    double BaseShare = 0, BaseAlpha = 0;
-    double SnowFactor = 0, SnowWeight = 0, SnowThreshold = 0;
-    auto operator<=>(const TCandidate&) const = default;
-  };
-  TCandidate ToCandidate(const TCoordinates& x) const;
-  // The quick judgement of many candidates at once, on the pool; each
-  // remembered by its stored parameters. Tells progress after them.
-  std::vector<TCalibrationPoint> Guess(const std::vector<TCoordinates>& xs,
-                                       const TProgress& progress);
-  TCalibrationPoint GuessOne(const TCandidate& candidate) const;
-  // The search without its last extension (the snow pack, else the slow
-  // path), its best placed as the first member: the wider search then
-  // never ends below it.
-  void StartFromNarrower(std::vector<TCoordinates>& members, const TProgress& progress);
-  TExtensions ExtensionsOf(const TCandidate& candidate) const;
+  TFound SearchSpace(const TSearchSpace& space, const TCoordinates* seed, const TProgress& progress);
+  // Many candidates at once, on the pool, each with reservoirs and alpha
+  // guessed by least squares for its store; each new one judged once, the
+  // order of the list deciding everything after.
+  std::vector<double> JudgeByGuess(const std::vector<TCoordinates>& xs, const TProgress& progress);
+  TCalibrationPoint GuessOne(const TParameterValues& values) const;
+  TCalibrationPoint Confirm(const TProgress& progress);
+  TCalibrationPoint Determine(const TModelSetup& setup);
   void Report(const TProgress& progress);
 
   TRecordView Record;
-  // The measured runoff as the determination takes it.
-  std::vector<double> Measured;
   TCalibrationSettings Settings;
-  std::size_t Dims = 3;
-  std::size_t SnowAt = 3;
-  double PetMean = 0;
+  TCalibrationProblem Task;
   TWorkPool* Pool;
-  std::map<TCandidate, TCalibrationPoint> Guessed;
+  std::map<TParameterValues, TCalibrationPoint> Guessed;
   TCalibrationPoint BestGuess;
   int EvaluationCount = 0;
   int Planned = 0;

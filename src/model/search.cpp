@@ -10,6 +10,10 @@
 #include "model/routing.h"
 #include "model/workpool.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 void BuildAlphaCandidates(double (&candidates)[CascadeColumns + 1]) {
   candidates[0] = 0;
   candidates[1] = 0.002;
@@ -65,12 +69,15 @@ typedef double TLanes __attribute__((vector_size(Lanes * sizeof(double))));
 #define TOLVANE_BROADCAST(x) \
   TLanes { x, x, x, x, x, x, x, x }
 
-// Sums of squares of Lanes candidates for the cascades of 1..5 reservoirs.
-// Built once per instruction set; the lanes compute independently, so the
-// widest registers of the machine give the same sums as the narrowest.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
-    const double* runMeas, const double* rech, int n, double start, const double* c,
-    const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+// Sums of squares of Lanes candidates for the cascades of 1..R reservoirs,
+// into out[1..R]. Inlined into each instruction-set clone below; the lanes
+// compute independently, so the widest registers of the machine give the
+// same sums as the narrowest, and a cascade's sum does not depend on the
+// reservoirs after it.
+template <int R>
+[[gnu::always_inline]] inline void SumSqBody(const double* runMeas, const double* rech, int n,
+                                             double start, const double* c, const double* share,
+                                             double (&out)[MaxReservoirs + 1][Lanes]) {
   TLanes C, S;
   std::memcpy(&C, c, sizeof C);
   std::memcpy(&S, share, sizeof S);
@@ -79,10 +86,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
   // one (a gauge's gap) is routed and left out of the sums.
   const TLanes m1 = TOLVANE_BROADCAST(start);
   // run[r] and sum[r] belong to the cascade of r + 1 reservoirs.
-  TLanes run[MaxReservoirs], sum[MaxReservoirs];
+  TLanes run[R], sum[R];
   run[0] = m1;
-  for (int r = 1; r < MaxReservoirs; ++r) run[r] = C * run[r - 1];
-  for (int r = 0; r < MaxReservoirs; ++r) {
+  for (int r = 1; r < R; ++r) run[r] = C * run[r - 1];
+  for (int r = 0; r < R; ++r) {
     const TLanes d = m1 - run[r];
     sum[r] = IsMeasured(runMeas[0]) ? zero + d * d : zero;
   }
@@ -92,7 +99,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
     if (!IsMeasured(meas)) {
       TLanes gapIn = TOLVANE_BROADCAST(inflow);
 #pragma GCC unroll 5
-      for (int r = 0; r < MaxReservoirs; ++r) {
+      for (int r = 0; r < R; ++r) {
         run[r] = C * run[r] + S * gapIn;
         gapIn = run[r];
       }
@@ -102,23 +109,64 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
     TLanes in = TOLVANE_BROADCAST(inflow);
     // Unrolled, so that the runs and sums stay in registers.
 #pragma GCC unroll 5
-    for (int r = 0; r < MaxReservoirs; ++r) {
+    for (int r = 0; r < R; ++r) {
       run[r] = C * run[r] + S * in;
       in = run[r];
       const TLanes d = m - run[r];
       sum[r] = sum[r] + d * d;
     }
   }
-  for (int r = 0; r < MaxReservoirs; ++r)
+  for (int r = 0; r < R; ++r)
     for (int i = 0; i < Lanes; ++i) out[r + 1][i] = sum[r][i];
 }
 
+// The five cascades, built once per instruction set.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
+    const double* runMeas, const double* rech, int n, double start, const double* c,
+    const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+  SumSqBody<MaxReservoirs>(runMeas, rech, n, start, c, share, out);
+}
+
+// The cascades of 1..reservoirs alone: what the guess needs when it
+// narrows down one number of reservoirs.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanesUpTo(
+    int reservoirs, const double* runMeas, const double* rech, int n, double start,
+    const double* c, const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+  switch (reservoirs) {
+    case 1: SumSqBody<1>(runMeas, rech, n, start, c, share, out); break;
+    case 2: SumSqBody<2>(runMeas, rech, n, start, c, share, out); break;
+    case 3: SumSqBody<3>(runMeas, rech, n, start, c, share, out); break;
+    case 4: SumSqBody<4>(runMeas, rech, n, start, c, share, out); break;
+    default: SumSqBody<MaxReservoirs>(runMeas, rech, n, start, c, share, out); break;
+  }
+}
+
 static_assert(AlphaCandidates % Lanes == 0, "the candidates fill whole blocks");
+
+// A real record's long dry spells let the runs of quick candidates decay
+// below the least normal double, where every multiplication takes a
+// hundred cycles; flushed to 0 they take one. A run that small against a
+// measured runoff of MinRunoff or more leaves each difference the same,
+// and a square that small changes no sum above 1e-300, so every sum stays
+// the same to the last bit. The caller's setting is back on return.
+class TFlushTiny {
+public:
+#if defined(__SSE2__)
+  TFlushTiny() : Saved(_mm_getcsr()) { _mm_setcsr(Saved | 0x8040u); }
+  ~TFlushTiny() { _mm_setcsr(Saved); }
+  TFlushTiny(const TFlushTiny&) = delete;
+  TFlushTiny& operator=(const TFlushTiny&) = delete;
+
+private:
+  unsigned Saved;
+#endif
+};
 
 // Candidates of blocks firstBlock..lastBlock-1, Lanes to a block; the
 // carry-over factors once per candidate.
 void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
                 const double* candidates, int firstBlock, int lastBlock, TSumSqTable& sumSq) {
+  const TFlushTiny flush;
   const double start = CascadeStart(std::span<const double>(runMeas, static_cast<std::size_t>(n)));
   double out[MaxReservoirs + 1][Lanes];
   double c[Lanes], share[Lanes];
@@ -168,19 +216,19 @@ void ComputeSumSq(const double* runMeas, const double* rech, int n, double delta
 
 namespace {
 
-// Sums of squares of up to Lanes candidates given by index; lanes left over
-// repeat the last one.
+// Sums of squares of up to Lanes candidates given by index for the cascades
+// of 1..reservoirs; lanes left over repeat the last one.
 void SumSqOfCandidates(std::span<const double> measured, std::span<const double> rech, double delta,
                        const double (&candidates)[CascadeColumns + 1], const int* ks, int count,
-                       double (&out)[MaxReservoirs + 1][Lanes]) {
+                       int reservoirs, double (&out)[MaxReservoirs + 1][Lanes]) {
   double c[Lanes], share[Lanes];
   for (int i = 0; i < Lanes; ++i) {
     c[i] = std::exp(-candidates[ks[std::min(i, count - 1)]] * delta);
     share[i] = 1 - c[i];
   }
   // The lanes' routine counts from 1.
-  SumSqLanes(measured.data(), rech.data(), static_cast<int>(measured.size()),
-             CascadeStart(measured), c, share, out);
+  SumSqLanesUpTo(reservoirs, measured.data(), rech.data(), static_cast<int>(measured.size()),
+                 CascadeStart(measured), c, share, out);
 }
 
 // The coarse candidates of the guess: whole blocks, log-spaced from the
@@ -206,6 +254,7 @@ TPairGuess GuessBestPair(std::span<const double> measured, std::span<const doubl
   measured = measured.first(n);
   rech = rech.first(n);
   static const std::vector<int> coarse = CoarseCandidates();
+  const TFlushTiny flush;
   const int count = static_cast<int>(coarse.size());
   // best[r]: the least sum of r reservoirs so far and its candidate.
   double bestSum[MaxReservoirs + 1];
@@ -216,7 +265,8 @@ TPairGuess GuessBestPair(std::span<const double> measured, std::span<const doubl
   double out[MaxReservoirs + 1][Lanes];
   for (int j0 = 0; j0 < count; j0 += Lanes) {
     const int lanes = std::min(Lanes, count - j0);
-    SumSqOfCandidates(measured, rech, delta, candidates, &coarse[static_cast<std::size_t>(j0)], lanes, out);
+    SumSqOfCandidates(measured, rech, delta, candidates, &coarse[static_cast<std::size_t>(j0)], lanes,
+                      MaxReservoirs, out);
     for (int r = 1; r <= MaxReservoirs; ++r)
       for (int i = 0; i < lanes; ++i)
         if (out[r][i] < bestSum[r]) {
@@ -240,7 +290,7 @@ TPairGuess GuessBestPair(std::span<const double> measured, std::span<const doubl
       } else {
         for (int i = 1; i <= Lanes; ++i) ks[lanes++] = lo + (hi - lo) * i / (Lanes + 1);
       }
-      SumSqOfCandidates(measured, rech, delta, candidates, ks, lanes, out);
+      SumSqOfCandidates(measured, rech, delta, candidates, ks, lanes, r, out);
       for (int i = 0; i < lanes; ++i)
         if (out[r][i] < bestSum[r] || (out[r][i] == bestSum[r] && ks[i] < bestK[r])) {
           bestSum[r] = out[r][i];

@@ -22,18 +22,8 @@ void RouteSnow(const TExtensions& e, std::span<const double> temperature,
   const double full = FullCoverShare * e.SnowYear;
   double pack = 0, memory = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double t = temperature[i], p = precipitation[i];
-    const double snow = p * SnowShare(e, t);
-    pack += snow;
-    memory = std::min(0.0, e.SnowWeight * memory + (1 - e.SnowWeight) * t);
-    double melt = 0;
-    if (memory >= 0 && t > MeltTemperature && pack > 0) {
-      const double cover = full > 0 ? std::min(1.0, pack / full) : 1.0;
-      const double potential = std::min(pack, e.SnowFactor * (t - MeltTemperature));
-      melt = (LeastMeltShare + (1 - LeastMeltShare) * cover) * potential;
-    }
-    pack -= melt;
-    liquid[i] = (p - snow) + melt;
+    double snow = 0, melt = 0;
+    liquid[i] = SnowPoint(e, full, temperature[i], precipitation[i], pack, memory, snow, melt);
     if (trace) {
       trace->Snow[i] = snow;
       trace->Melt[i] = melt;

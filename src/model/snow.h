@@ -6,6 +6,7 @@
 // series of any length; the same series always give the same bits.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,26 @@ inline constexpr double DaysPerYear = 365.25;
 // below the threshold, 0 well above it, a straight line across the
 // transition.
 double SnowShare(const TExtensions& e, double t);
+
+// One point of the pack: p of precipitation at temperature t onto pack
+// (mm) and its temperature memory, full the pack that covers the whole
+// catchment; what leaves it (rain plus melt) returned, its snowfall and
+// melt into snow and melt. Every run of the pack takes its points here, so
+// a run split anywhere is the whole run to the last bit.
+inline double SnowPoint(const TExtensions& e, double full, double t, double p, double& pack,
+                        double& memory, double& snow, double& melt) {
+  snow = p * SnowShare(e, t);
+  pack += snow;
+  memory = std::min(0.0, e.SnowWeight * memory + (1 - e.SnowWeight) * t);
+  melt = 0;
+  if (memory >= 0 && t > MeltTemperature && pack > 0) {
+    const double cover = full > 0 ? std::min(1.0, pack / full) : 1.0;
+    const double potential = std::min(pack, e.SnowFactor * (t - MeltTemperature));
+    melt = (LeastMeltShare + (1 - LeastMeltShare) * cover) * potential;
+  }
+  pack -= melt;
+  return (p - snow) + melt;
+}
 
 // What the pack did at every point; filled only when asked for.
 struct TSnowTrace {

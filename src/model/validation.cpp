@@ -250,6 +250,8 @@ TFittedFile ReadFittedModel(const std::string& path) {
       fitted.TemperatureColumn = read.Model.Temperature;
       fitted.TMinColumn = read.Model.TMin;
       fitted.TMaxColumn = read.Model.TMax;
+      fitted.WarmUp = read.Model.WarmUp;
+      fitted.State = read.Model.State;
     }
   } else if (!IsInputFile(*bytes)) {
     fitted.Error = path + ": is neither an input file, an output file nor a model file of Tolvane";

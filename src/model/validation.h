@@ -5,11 +5,13 @@
 // out: the batch tool and a window call the same routines.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "files/extensions.h"
+#include "files/modelstate.h"
 #include "files/storeparameters.h"
 #include "model/criteria.h"
 
@@ -98,6 +100,10 @@ struct TFittedFile {
   std::string PetColumn;
   // A model file's temperature column(s), as given to calibrate.
   std::string TemperatureColumn, TMinColumn, TMaxColumn;
+  // A model file's warm-up (-1 for the other files) and the state of its
+  // stores at the end of the period fitted, when it keeps one.
+  int WarmUp = -1;
+  std::optional<TModelState> State;
   // Remarks that refuse nothing.
   std::vector<std::string> Notes;
 };

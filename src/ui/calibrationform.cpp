@@ -1,22 +1,13 @@
 #include "ui/calibrationform.h"
 
-#include <QAreaSeries>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGraphicsItem>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsTextItem>
-#include <QLegend>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLegendMarker>
-#include <QLineSeries>
-#include <QScatterSeries>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <chrono>
@@ -61,46 +52,6 @@ QString Parameters(const TStoreParameters& s) {
               FormatParameter(s.IniSto, 0) + ", escape rate " + FormatParameter(s.MaxEsc, 0));
 }
 
-// Each bar spans half the step to either neighbour, so that bars of an
-// uneven record neither overlap nor leave gaps: the bars are one step line
-// over a base from the first to the last, a quarter of the corners of bars
-// drawn apart (the chart paints the bars of 1500 points in a third of the
-// time).
-QList<QPointF> Bars(const std::vector<double>& time, const std::vector<double>& value) {
-  QList<QPointF> points;
-  const std::size_t n = std::min(time.size(), value.size());
-  points.reserve(static_cast<qsizetype>(2 * n + 2));
-  for (std::size_t i = 0; i < n; ++i) {
-    const double before = i > 0 ? (time[i] - time[i - 1]) / 2 : (n > 1 ? (time[1] - time[0]) / 2 : 0.5);
-    const double after = i + 1 < n ? (time[i + 1] - time[i]) / 2 : before;
-    const double v = std::max(value[i], 0.0);
-    if (i == 0) points << QPointF(time[i] - before, 0);
-    points << QPointF(time[i] - before, v) << QPointF(time[i] + after, v);
-    if (i + 1 == n) points << QPointF(time[i] + after, 0);
-  }
-  return points;
-}
-
-QList<QPointF> Base(const QList<QPointF>& top) {
-  if (top.isEmpty()) return {};
-  return {QPointF(top.front().x(), 0), QPointF(top.back().x(), 0)};
-}
-
-QList<QPointF> Line(const std::vector<double>& time, const std::vector<double>& value) {
-  QList<QPointF> points;
-  const std::size_t n = std::min(time.size(), value.size());
-  points.reserve(static_cast<qsizetype>(n));
-  for (std::size_t i = 0; i < n; ++i) points << QPointF(time[i], value[i]);
-  return points;
-}
-
-double Highest(const std::vector<double>& values) {
-  double high = 0;
-  for (double v : values)
-    if (std::isfinite(v)) high = std::max(high, v);
-  return high;
-}
-
 // ", slow flow share 0.25, reaction factor 0.0123" when the slow path is on.
 QString SlowPathText(const TExtensions& e) {
   if (!e.SlowPath) return {};
@@ -112,210 +63,6 @@ QString SlowPathText(const TExtensions& e) {
 struct TSearchCancelled {};
 
 }  // namespace
-
-// ---- The chart
-
-// The view gets its chart at construction: a chart set later takes the
-// place of the view's own one without deleting it.
-TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, parent) {
-  setObjectName("CalibrationChart");
-  setAccessibleName("Measured and calculated runoff");
-  QChart* chart = this->chart();
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  chart->setMargins(QMargins(4, 4, 4, 4));
-  setRenderHint(QPainter::Antialiasing, false);
-  setRubberBand(QChartView::RectangleRubberBand);
-
-  TimeAxis = new QValueAxis;
-  TimeAxis->setTitleText("Time");
-  TimeAxis->setLabelFormat("%g");
-  RunoffAxis = new QValueAxis;
-  RunoffAxis->setTitleText("Runoff (mm per time unit)");
-  RunoffAxis->setLabelFormat("%g");
-  RainAxis = new QValueAxis;
-  RainAxis->setTitleText("Rain, recharge (mm per time unit)");
-  RainAxis->setLabelFormat("%g");
-  RainAxis->setReverse(true);
-  chart->addAxis(TimeAxis, Qt::AlignBottom);
-  chart->addAxis(RunoffAxis, Qt::AlignLeft);
-  chart->addAxis(RainAxis, Qt::AlignRight);
-
-  auto bars = [&](QLineSeries*& top, QLineSeries*& base, QAreaSeries*& area, const char* name,
-                  QColor colour) {
-    top = new QLineSeries(chart);
-    // An area without a lower line is filled to the bottom of the plot,
-    // which on a reversed axis is its far end: the bars have a line at 0.
-    base = new QLineSeries(chart);
-    area = new QAreaSeries(top, base);
-    area->setName(name);
-    colour.setAlpha(150);
-    area->setBrush(colour);
-    area->setPen(QPen(colour.darker(), 0));
-    chart->addSeries(area);
-    area->attachAxis(TimeAxis);
-    area->attachAxis(RainAxis);
-  };
-  bars(RainTop, RainBase, RainBars, "Rain", QColor(80, 140, 230));
-  bars(RechargeTop, RechargeBase, RechargeBars, "Recharge", QColor(60, 180, 90));
-
-  // The band first: drawn behind the runoff.
-  BandLow = new QLineSeries(chart);
-  BandHigh = new QLineSeries(chart);
-  Band = new QAreaSeries(BandHigh, BandLow);
-  Band->setName("5-95 % band of the behavioural samples");
-  Band->setBrush(QColor(250, 170, 60, 110));
-  // No outline: the fill alone shows the band, and the outline of 3000
-  // points would cost a frame's quarter at every new threshold.
-  Band->setPen(Qt::NoPen);
-  chart->addSeries(Band);
-  Band->attachAxis(TimeAxis);
-  Band->attachAxis(RunoffAxis);
-  ShowBand(nullptr);
-
-  Measured = new QScatterSeries;
-  Measured->setName("Measured runoff");
-  Measured->setMarkerSize(5);
-  Measured->setColor(Qt::black);
-  Measured->setBorderColor(Qt::black);
-  Calculated = new QLineSeries;
-  Calculated->setName("Calculated runoff");
-  Calculated->setPen(QPen(QColor(200, 30, 30), 2));
-  // The slow path's two parts under their sum, shown only while it is on.
-  Quick = new QLineSeries;
-  Quick->setName("Quick flow");
-  Quick->setPen(QPen(QColor(230, 140, 20), 1, Qt::DashLine));
-  Slow = new QLineSeries;
-  Slow->setName("Slow flow");
-  Slow->setPen(QPen(QColor(30, 90, 200), 2));
-  for (QXYSeries* series : {static_cast<QXYSeries*>(Measured), static_cast<QXYSeries*>(Quick),
-                            static_cast<QXYSeries*>(Slow), static_cast<QXYSeries*>(Calculated)}) {
-    chart->addSeries(series);
-    series->attachAxis(TimeAxis);
-    series->attachAxis(RunoffAxis);
-  }
-  // The snow pack's water equivalent, on an axis of its own at the right.
-  SweAxis = new QValueAxis;
-  SweAxis->setTitleText("Snow water equivalent (mm)");
-  SweAxis->setLabelFormat("%g");
-  chart->addAxis(SweAxis, Qt::AlignRight);
-  Swe = new QLineSeries;
-  Swe->setName("Snow pack (SWE)");
-  Swe->setPen(QPen(QColor(120, 160, 220), 1));
-  chart->addSeries(Swe);
-  Swe->attachAxis(TimeAxis);
-  Swe->attachAxis(SweAxis);
-  ShowParts(false);
-  CacheItems();
-  // A zoom moves every series: their pictures are made again.
-  for (QValueAxis* axis : {TimeAxis, RunoffAxis, RainAxis})
-    connect(axis, &QValueAxis::rangeChanged, this, [this] {
-      if (CacheResetPending) return;
-      CacheResetPending = true;
-      QTimer::singleShot(0, this, [this] {
-        CacheResetPending = false;
-        for (QGraphicsItem* item : scene()->items())
-          if (item->cacheMode() == QGraphicsItem::DeviceCoordinateCache) {
-            item->setCacheMode(QGraphicsItem::NoCache);
-            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-          }
-        viewport()->update();
-      });
-    });
-}
-
-// Each series painted from a picture of its own until it changes: a new
-// band or fit then repaints that series alone, not the rain and the
-// measured runoff of every day. The markers of a scatter series are items
-// of their own, made as its points come.
-// Texts, the legend and the axes keep being painted as they are: their
-// layout changes with the fit, and a picture of them would go stale.
-void TCalibrationChart::CacheItems() {
-  QLegend* legend = chart()->legend();
-  for (QGraphicsItem* item : scene()->items()) {
-    if (item->cacheMode() == QGraphicsItem::DeviceCoordinateCache) continue;
-    if (item->type() == QGraphicsTextItem::Type || item->type() == QGraphicsSimpleTextItem::Type ||
-        item == legend || legend->isAncestorOf(item) || item->isWidget())
-      continue;
-    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-  }
-}
-
-void TCalibrationChart::ShowParts(bool on) {
-  for (QLineSeries* series : {Quick, Slow}) {
-    series->setVisible(on);
-    for (QLegendMarker* marker : chart()->legend()->markers(series)) marker->setVisible(on);
-  }
-}
-
-void TCalibrationChart::ShowBand(const TBands* bands) {
-  const bool on = bands && bands->Q05.size() == Times.size() && !Times.empty();
-  BandLow->replace(on ? Line(Times, bands->Q05) : QList<QPointF>());
-  BandHigh->replace(on ? Line(Times, bands->Q95) : QList<QPointF>());
-  Band->setVisible(on);
-  for (QLegendMarker* marker : chart()->legend()->markers(Band)) marker->setVisible(on);
-}
-
-int TCalibrationChart::BandPoints() const { return Band->isVisible() ? static_cast<int>(BandHigh->count()) : 0; }
-
-void TCalibrationChart::ShowRecord(const TLiveFit& fit) {
-  Times = fit.Time;
-  Measured->replace(Line(fit.Time, fit.Measured));
-  RainTop->replace(Bars(fit.Time, fit.Rain));
-  RainBase->replace(Base(RainTop->points()));
-  HighestMeasured = Highest(fit.Measured);
-  const std::size_t n = fit.Time.size();
-  const double first = n > 0 ? fit.Time.front() : 0, last = n > 0 ? fit.Time.back() : 1;
-  const double margin = n > 1 ? (last - first) / static_cast<double>(n - 1) : 0.5;
-  TimeAxis->setRange(first - margin, last + margin);
-  // Ticks at round times (1, 2 or 5 times a power of ten), the record
-  // filling the width.
-  const double span = std::max(last - first, 1.0);
-  const double power = std::pow(10.0, std::floor(std::log10(span / 5)));
-  double step = power;
-  for (double factor : {2.0, 5.0, 10.0})
-    if (span / step > 8) step = power * factor;
-  TimeAxis->setTickType(QValueAxis::TicksDynamic);
-  TimeAxis->setTickAnchor(0);
-  TimeAxis->setTickInterval(step);
-  TimeAxis->setLabelFormat("%g");
-  // The bars take the upper part of the chart, the runoff the lower.
-  const double rain = Highest(fit.Rain);
-  RainAxis->setRange(0, rain > 0 ? rain * 2.5 : 1);
-  RainAxis->applyNiceNumbers();
-  FitAxes();
-  CacheItems();
-}
-
-void TCalibrationChart::ShowFit(const TLiveFit& fit) {
-  Calculated->replace(Line(fit.Time, fit.Calculated));
-  const bool parts = !fit.Slow.empty();
-  Quick->replace(parts ? Line(fit.Time, fit.Quick) : QList<QPointF>());
-  Slow->replace(parts ? Line(fit.Time, fit.Slow) : QList<QPointF>());
-  ShowParts(parts);
-  const bool snow = !fit.Swe.empty();
-  Swe->replace(snow ? Line(fit.Time, fit.Swe) : QList<QPointF>());
-  Swe->setVisible(snow);
-  SweAxis->setVisible(snow);
-  for (QLegendMarker* marker : chart()->legend()->markers(Swe)) marker->setVisible(snow);
-  if (snow) SweAxis->setRange(0, std::max(Highest(fit.Swe) * 1.1, 1.0));
-  RechargeTop->replace(Bars(fit.Time, fit.Recharge));
-  if (const auto base = Base(RechargeTop->points()); RechargeBase->points() != base) RechargeBase->replace(base);
-  HighestCalculated = Highest(fit.Calculated);
-  if (!chart()->isZoomed()) FitAxes();
-}
-
-void TCalibrationChart::FitAxes() {
-  const double high = std::max(HighestMeasured, HighestCalculated);
-  RunoffAxis->setRange(0, high > 0 ? high * 1.6 : 1);
-  RunoffAxis->applyNiceNumbers();
-}
-
-void TCalibrationChart::ResetZoom() {
-  chart()->zoomReset();
-  FitAxes();
-}
-
-int TCalibrationChart::CalculatedPoints() const { return static_cast<int>(Calculated->count()); }
 
 // ---- The window
 
@@ -361,105 +108,23 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
 
   Chart = new TCalibrationChart(this);
   Chart->setMinimumHeight(320);
+  ChartViews = new QStackedWidget(this);
+  ChartViews->setObjectName("ChartViews");
+  ChartViews->addWidget(Chart);
+  Chart->SetDates(RecordDatesOf(Record.Title2));
 
-  MaxStorage = MakeParameter("MaxStorage", "Maximum storage", Bounds.MaxStoLow < 1 ? 3 : 2);
-  InitialStorage = MakeParameter("InitialStorage", "Initial storage", 3);
-  EscapeRate = MakeParameter("EscapeRate", "Maximum escape rate", 3);
+  QGridLayout* parameters = MakeParameterGrid();
   MaxStorage.Spin->setRange(Bounds.MaxStoLow, Bounds.MaxStoHigh);
   MaxStorage.Slider->setRange(Position(Bounds.MaxStoLow), Position(Bounds.MaxStoHigh));
-  auto* parameters = new QGridLayout;
-  int row = 0;
-  for (TParameterControl* c : {&MaxStorage, &InitialStorage, &EscapeRate}) {
-    parameters->addWidget(c->Caption, row, 0);
-    parameters->addWidget(c->Spin, row, 1);
-    parameters->addWidget(c->Slider, row, 2);
-    ++row;
-  }
-  parameters->setColumnStretch(2, 1);
-  // The mean the calibration scales the escape by too: a search's best and
-  // its refit here are the same to the last digit.
-  ExtensionsGroup = new TExtensionsGroup(PetMeanOf(Pet.Values), this);
-  parameters->addWidget(ExtensionsGroup, row, 0, 1, 3);
-  // The factor is per time unit of the record.
-  const auto dates = RecordDatesOf(record.Title2);
-  const bool hourly = dates && dates->UnitSeconds == SecondsPerHour;
-  PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
-  SnowGroup = new TSnowGroup(!Pet.Temperatures.empty(), hourly ? SnowFactorHigh / 24 : SnowFactorHigh, this);
-  parameters->addWidget(SnowGroup, ++row, 0, 1, 3);
-
-  auto label = [this](const char* name, const char* accessible) {
-    auto* l = new QLabel(this);
-    l->setObjectName(name);
-    MakeFigure(l, accessible);
-    l->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    return l;
-  };
-  ReservoirsLabel = label("ReservoirsLabel", "Reservoirs");
-  AlphaLabel = label("AlphaLabel", "Alpha");
-  for (const auto& info : Criteria)
-    CriterionLabels[static_cast<std::size_t>(info.Id)] =
-        label((std::string(info.Tag) + "Label").c_str(), qPrintable(CriterionCaption(info)));
-  WarningsLabel = label("WarningsLabel", "Warnings");
-  WarningsLabel->setWordWrap(true);
-  WarningsLabel->setStyleSheet("color: #800000");
-  auto* figures = new QGridLayout;
-  std::vector<QLabel*> shown = {ReservoirsLabel, AlphaLabel};
-  shown.insert(shown.end(), CriterionLabels.begin(), CriterionLabels.end());
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    figures->addWidget(shown[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
-  figures->setColumnMinimumWidth(0, 130);
-  figures->setColumnMinimumWidth(1, 150);
-  auto* middle = new QHBoxLayout;
-  middle->addLayout(parameters, 3);
-  middle->addSpacing(16);
-  middle->addLayout(figures, 2);
-  middle->addWidget(WarningsLabel, 2);
-
-  auto* objectiveCaption = new QLabel("&Objective", this);
-  ObjectiveBox = new QComboBox(this);
-  ObjectiveBox->setObjectName("ObjectiveBox");
-  ObjectiveBox->setAccessibleName("Objective");
-  objectiveCaption->setBuddy(ObjectiveBox);
-  for (const auto& info : Criteria)
-    if (info.Objective) ObjectiveBox->addItem(info.Name, static_cast<int>(info.Id));
-  CalibrateButton = new QPushButton("C&alibrate", this);
-  CalibrateButton->setObjectName("CalibrateButton");
-  ProgressBar = new QProgressBar(this);
-  ProgressBar->setObjectName("ProgressBar");
-  MakeFigure(ProgressBar, "Calibration progress");
-  ProgressBar->setRange(0, 1);
-  ProgressBar->setValue(0);
-  ShowFigure(ProgressBar, "");
-  ProgressBar->setTextVisible(true);
-  CancelButton = new QPushButton("Ca&ncel", this);
-  CancelButton->setObjectName("CancelButton");
-  CancelButton->setEnabled(false);
-  auto* search = new QHBoxLayout;
-  search->addWidget(objectiveCaption);
-  search->addWidget(ObjectiveBox);
-  search->addWidget(CalibrateButton);
-  search->addWidget(ProgressBar, 1);
-  search->addWidget(CancelButton);
-  ComparisonLabel = label("ComparisonLabel", "Before and after");
+  QHBoxLayout* middle = MakeFigureRow(parameters);
+  QHBoxLayout* search = MakeSearchRow();
+  ComparisonLabel = MakeFigureLabel("ComparisonLabel", "Before and after");
   ComparisonLabel->setWordWrap(true);
-
-  ResetZoomButton = new QPushButton("&Reset zoom", this);
-  ResetZoomButton->setObjectName("ResetZoomButton");
-  SaveModelButton = new QPushButton("&Save model ...", this);
-  SaveModelButton->setObjectName("SaveModelButton");
-  OpenModelButton = new QPushButton("Open &model ...", this);
-  OpenModelButton->setObjectName("OpenModelButton");
-  ApplyButton = new QPushButton("A&pply to sheet", this);
-  ApplyButton->setObjectName("ApplyButton");
-  CloseButton = new QPushButton("&Close", this);
-  CloseButton->setObjectName("CloseButton");
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(ResetZoomButton);
-  buttons->addStretch(1);
-  buttons->addWidget(OpenModelButton);
-  buttons->addWidget(SaveModelButton);
-  buttons->addWidget(ApplyButton);
-  buttons->addWidget(CloseButton);
+  // Room for "Before" and "After" from the start: a search's outcome does
+  // not take height from the chart.
+  ComparisonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ComparisonLabel->setMinimumHeight(3 * fontMetrics().lineSpacing() + 4);
+  QHBoxLayout* buttons = MakeButtonRow();
 
   // The fit by hand and by search on one page, how sure it is on another.
   FitPage = new QWidget(this);
@@ -476,7 +141,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   Tabs->addTab(Uncertainty, "&Uncertainty");
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Chart, 1);
+  layout->addWidget(ChartViews, 1);
   layout->addWidget(Tabs);
   layout->addLayout(buttons);
 
@@ -491,6 +156,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   connect(Uncertainty, &TUncertaintyPanel::SamplingChanged, this, &TCalibrationForm::SetSampling);
   connect(Uncertainty, &TUncertaintyPanel::BandChanged, Chart, &TCalibrationChart::ShowBand);
   connect(ResetZoomButton, &QPushButton::clicked, Chart, &TCalibrationChart::ResetZoom);
+  connect(FdcButton, &QPushButton::toggled, this, &TCalibrationForm::FdcButtonToggled);
   MakeSideWindow(this);
 
   SetShown(Record.Store);
@@ -499,7 +165,6 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   Chart->ShowFit(FLastFit);
   MaxStorage.Spin->setFocus();
 }
-
 TCalibrationForm::~TCalibrationForm() {
   Uncertainty->StopAndWait();
   if (Worker) {
@@ -598,7 +263,20 @@ void TCalibrationForm::Refit() {
   FLastFit = RefitLive(Data.View(), FShown, Pool, FShownExtensions, Pet.Values, Pet.Temperatures);
   ++FRefits;
   Chart->ShowFit(FLastFit);
+  if (DurationChart) DurationChart->ShowFit(FLastFit);
   ShowCriteria();
+}
+
+// The curves are made the first time they are asked for, and from then on
+// follow every refit.
+void TCalibrationForm::FdcButtonToggled(bool on) {
+  if (on && !DurationChart) {
+    DurationChart = new TDurationChart(ChartViews);
+    ChartViews->addWidget(DurationChart);
+    DurationChart->ShowFit(FLastFit);
+  }
+  ChartViews->setCurrentWidget(on ? static_cast<QWidget*>(DurationChart) : Chart);
+  ResetZoomButton->setEnabled(!on);
 }
 
 void TCalibrationForm::ShowCriteria() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QChartView>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -26,16 +27,16 @@
 #include "model/calibration.h"
 #include "model/livefit.h"
 #include "model/uncertainty.h"
+#include "ui/durationchart.h"
+#include "ui/calibrationchart.h"
 #include "ui/prompts.h"
 
-class QAreaSeries;
-class QLineSeries;
-class QScatterSeries;
-class QValueAxis;
 class TDMQuorell;
 class TExtensionsGroup;
 class TSnowGroup;
 class TUncertaintyPanel;
+class QGridLayout;
+class QHBoxLayout;
 class QTabWidget;
 class TWorkPool;
 
@@ -47,51 +48,6 @@ struct TSheetPet {
   // The air temperature of the same points, when imported; empty otherwise.
   std::vector<double> Temperatures;
   std::array<std::string, 3> TemperatureColumns;  // mean, least, greatest
-};
-
-// The chart of a fit: measured runoff as markers, calculated as a line,
-// rain and recharge as bars hanging from the top on an axis of their own.
-// Dragging a rectangle zooms in.
-class TCalibrationChart : public QChartView {
-public:
-  explicit TCalibrationChart(QWidget* parent = nullptr);
-  // The record's own series: the times, the rain and the measured runoff.
-  void ShowRecord(const TLiveFit& fit);
-  // What a refit changes: the calculated runoff and the recharge, and with
-  // the slow path its quick and slow parts.
-  void ShowFit(const TLiveFit& fit);
-  void ResetZoom();
-  int CalculatedPoints() const;
-  // The 5-95 % band of the behavioural samples behind the lines; nullptr
-  // takes it away.
-  void ShowBand(const TBands* bands);
-  int BandPoints() const;
-
-private:
-  void FitAxes();
-  void ShowParts(bool on);
-  void CacheItems();
-  QValueAxis* TimeAxis;
-  QValueAxis* RunoffAxis;
-  QValueAxis* RainAxis;
-  QScatterSeries* Measured;
-  QLineSeries* Calculated;
-  QLineSeries* Quick;
-  QLineSeries* Slow;
-  QLineSeries* Swe;
-  QValueAxis* SweAxis;
-  QLineSeries* RainTop;
-  QLineSeries* RechargeTop;
-  QLineSeries* RainBase;
-  QLineSeries* RechargeBase;
-  QLineSeries* BandLow;
-  QLineSeries* BandHigh;
-  QAreaSeries* Band;
-  std::vector<double> Times;
-  QAreaSeries* RainBars;
-  QAreaSeries* RechargeBars;
-  double HighestMeasured = 0, HighestCalculated = 0;
-  bool CacheResetPending = false;
 };
 
 class TCalibrationForm : public QWidget {
@@ -134,6 +90,12 @@ private:
     QSlider* Slider;
   };
   TParameterControl MakeParameter(const char* name, const char* caption, int decimals);
+  // The controls made and laid out, row by row (calibrationform_layout.cpp).
+  QGridLayout* MakeParameterGrid();
+  QHBoxLayout* MakeFigureRow(QGridLayout* parameters);
+  QHBoxLayout* MakeSearchRow();
+  QHBoxLayout* MakeButtonRow();
+  QLabel* MakeFigureLabel(const char* name, const char* accessible);
   void ParameterChange();
   void ExtensionsChange();
   // What the slow path's and the snow's groups show, the pack measured
@@ -144,6 +106,7 @@ private:
   void RequestRefit();
   void Refit();
   void ShowCriteria();
+  void FdcButtonToggled(bool on);
   void CalibrateButtonClick();
   void CancelButtonClick();
   void ApplyButtonClick();
@@ -173,6 +136,11 @@ private:
   bool Setting = false;  // the controls are being set by the window itself
 
   TCalibrationChart* Chart;
+  // The fit's second view, the flow duration curves (made when first
+  // shown), and its switch.
+  TDurationChart* DurationChart = nullptr;
+  QStackedWidget* ChartViews;
+  QPushButton* FdcButton;
   TParameterControl MaxStorage, InitialStorage, EscapeRate;
   TExtensionsGroup* ExtensionsGroup;
   TSnowGroup* SnowGroup;

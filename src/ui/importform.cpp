@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,7 +68,8 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   };
 
   FileEdit = MakeEdit(this, "FileEdit", "Table file");
-  FileEdit->setReadOnly(true);
+  // A path typed is read when Enter is pressed or the field is left.
+  FileEdit->installEventFilter(this);
   BrowseButton = new QPushButton("&Browse ...", this);
   BrowseButton->setObjectName("BrowseButton");
   label("&File", FileEdit);
@@ -87,6 +90,19 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   grid->addWidget(DecimalBox, row, 3);
   label("&Header", HeaderBox, 4);
   grid->addWidget(HeaderBox, row++, 5);
+  // A data set's layout: metadata above the header, its own date form.
+  SkipBox = new QSpinBox(this);
+  SkipBox->setObjectName("SkipBox");
+  SkipBox->setAccessibleName("Lines before the header");
+  SkipBox->setRange(-1, 1000);
+  SkipBox->setSpecialValueText("auto");
+  DateFormatBox = MakeBox(this, "DateFormatBox", "Dates written as",
+                          {"iso", "%d/%m/%Y", "%m/%d/%Y", "%Y%m%d"});
+  DateFormatBox->setEditable(true);
+  label("S&kip lines", SkipBox);
+  grid->addWidget(SkipBox, row, 1);
+  label("Dates &written as", DateFormatBox, 2);
+  grid->addWidget(DateFormatBox, row++, 3, 1, 3);
 
   PreviewTable = new QTableWidget(this);
   PreviewTable->setObjectName("PreviewTable");
@@ -95,6 +111,37 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   PreviewTable->setMinimumHeight(180);
   grid->addWidget(PreviewTable, row++, 0, 1, 6);
 
+  CreateColumnRows(grid, row);
+
+  FromEdit = MakeEdit(this, "FromEdit", "Period from");
+  ToEdit = MakeEdit(this, "ToEdit", "Period to");
+  label("Period fro&m", FromEdit);
+  grid->addWidget(FromEdit, row, 1, 1, 2);
+  label("t&o", ToEdit, 3);
+  grid->addWidget(ToEdit, row++, 4, 1, 2);
+
+  CreateReportRows(grid, row, determination);
+
+  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->setObjectName("ImportButtons");
+  grid->addWidget(Buttons, row++, 0, 1, 6);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+
+  ConnectControls();
+  resize(640, 660);
+  OptionsChanged();
+}
+
+// The rows that choose the columns: times, rain and runoff, evaporation and
+// temperature.
+void TImportForm::CreateColumnRows(QGridLayout* grid, int& row) {
+  auto label = [&](const QString& text, QWidget* buddy, int column = 0) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    grid->addWidget(l, row, column);
+  };
   TimeKindBox = MakeBox(this, "TimeKindBox", "Times from",
                         {"1, 2, 3 ... by row", "a column of times", "a column of dates",
                          "year, month, day columns"});
@@ -119,6 +166,12 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   grid->addWidget(RainBox, row, 1, 1, 2);
   label("Ru&noff", RunoffBox, 3);
   grid->addWidget(RunoffBox, row++, 4, 1, 2);
+  RunoffUnitBox = MakeBox(this, "RunoffUnitBox", "Runoff unit", {"mm", "m3/s", "l/s", "cfs"});
+  AreaEdit = MakeEdit(this, "AreaEdit", "Catchment area in km2");
+  label("Runoff &values in", RunoffUnitBox);
+  grid->addWidget(RunoffUnitBox, row, 1, 1, 2);
+  label("Area (km&2)", AreaEdit, 3);
+  grid->addWidget(AreaEdit, row++, 4, 1, 2);
   PetBox = MakeBox(this, "PetBox", "Potential evaporation column");
   label("&Evaporation", PetBox);
   grid->addWidget(PetBox, row, 1, 1, 2);
@@ -132,14 +185,37 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   label("or min, m&ax", TminBox, 2);
   grid->addWidget(TminBox, row, 3, 1, 2);
   grid->addWidget(TmaxBox, row++, 5);
+}
 
-  FromEdit = MakeEdit(this, "FromEdit", "Period from");
-  ToEdit = MakeEdit(this, "ToEdit", "Period to");
-  label("Period fro&m", FromEdit);
-  grid->addWidget(FromEdit, row, 1, 1, 2);
-  label("t&o", ToEdit, 3);
-  grid->addWidget(ToEdit, row++, 4, 1, 2);
+// Every choice of the dialog reads the table again; the lines skipped also
+// split it again.
+void TImportForm::ConnectControls() {
+  connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
+  connect(FileEdit, &QLineEdit::editingFinished, this, &TImportForm::FileEditExit);
+  for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
+                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
+                         TemperatureBox, TminBox, TmaxBox})
+    connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
+  for (QComboBox* box : {DateFormatBox, RunoffUnitBox})
+    connect(box, &QComboBox::currentTextChanged, this, &TImportForm::OptionsChanged);
+  connect(SkipBox, &QSpinBox::valueChanged, this, [this] {
+    ShowPreview();
+    FillColumnBoxes();
+    OptionsChanged();
+  });
+  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit})
+    connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
+  connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
+  connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
+}
 
+// The rows of the holes, the title and what the import will do.
+void TImportForm::CreateReportRows(QGridLayout* grid, int& row, bool determination) {
+  auto label = [&](const QString& text, QWidget* buddy, int column = 0) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    grid->addWidget(l, row, column);
+  };
   MissingEdit = MakeEdit(this, "MissingEdit", "Missing-value codes");
   MissingEdit->setText(JoinCodes(DefaultMissingCodes()));
   MaxGapBox = new QSpinBox(this);
@@ -169,25 +245,6 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   ReportMemo->setReadOnly(true);
   ReportMemo->setMinimumHeight(110);
   grid->addWidget(ReportMemo, row++, 0, 1, 6);
-
-  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->setObjectName("ImportButtons");
-  grid->addWidget(Buttons, row++, 0, 1, 6);
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
-
-  connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
-  for (QComboBox* box : {OptionBox, DelimiterBox, DecimalBox, HeaderBox, TimeKindBox, TimeColumnBox,
-                         TimeUnitBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
-                         TemperatureBox, TminBox, TmaxBox})
-    connect(box, &QComboBox::currentIndexChanged, this, &TImportForm::OptionsChanged);
-  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit})
-    connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
-  connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
-  connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
-  resize(640, 660);
-  OptionsChanged();
 }
 
 QString TImportForm::Title1() const { return TitleEdit->text(); }
@@ -221,7 +278,49 @@ void TImportForm::LoadFile(const QString& path) {
     Prompts().ShowMessage("The file \"" + path + "\" could not be opened.");
     return;
   }
-  Bytes = *bytes;
+  Take(path, *bytes);
+}
+
+// Enter in the file field reads the path typed, and goes no further: the
+// dialog's OK would otherwise take the table before its preview was seen.
+bool TImportForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FileEdit && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      FileEditExit();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// A path typed: read as Browse reads the file chosen; one that cannot be
+// read is said in the dialog, and nothing of an earlier table is kept.
+void TImportForm::FileEditExit() {
+  QString path = FileEdit->text().trimmed();
+  if (path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
+  if (path.isEmpty() || path == Path) return;
+  const QFileInfo info(path);
+  const auto bytes = info.isDir() ? std::nullopt : ReadWholeFile(path.toStdString());
+  if (bytes) {
+    Take(path, *bytes);
+    return;
+  }
+  Bytes.clear();
+  Path.clear();
+  Read = TTableImport();
+  PreviewTable->clear();
+  PreviewTable->setRowCount(0);
+  PreviewTable->setColumnCount(0);
+  Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+  ReportMemo->setPlainText("The file \"" + path + "\" could not be opened: " +
+                           (info.isDir()     ? "it is a folder."
+                            : !info.exists() ? "there is no such file."
+                                             : "it cannot be read."));
+}
+
+void TImportForm::Take(const QString& path, const std::string& bytes) {
+  Bytes = bytes;
   Path = path;
   FileEdit->setText(path);
   if (TitleEdit->text().isEmpty()) TitleEdit->setText(QFileInfo(path).completeBaseName());
@@ -238,6 +337,7 @@ void TImportForm::ShowPreview() {
   options.Delimiter = static_cast<TTableDelimiter>(DelimiterBox->currentIndex());
   options.Decimal = static_cast<TTableDecimal>(DecimalBox->currentIndex());
   options.Header = static_cast<TTableHeader>(HeaderBox->currentIndex());
+  options.SkipLines = SkipBox->value();
   options.RainColumn.Number = 1;
   const TTablePreview preview = ::PreviewTable(Bytes, options, PreviewRows);
   ColumnNames.clear();
@@ -323,6 +423,10 @@ TTableImportOptions TImportForm::GatherOptions() const {
   o.Delimiter = static_cast<TTableDelimiter>(DelimiterBox->currentIndex());
   o.Decimal = static_cast<TTableDecimal>(DecimalBox->currentIndex());
   o.Header = static_cast<TTableHeader>(HeaderBox->currentIndex());
+  o.SkipLines = SkipBox->value();
+  o.DateFormat = DateFormatBox->currentText().trimmed().toStdString();
+  o.RunoffUnit = static_cast<TRunoffUnit>(std::max(RunoffUnitBox->currentIndex(), 0));
+  o.AreaKm2 = AreaEdit->text().trimmed().toDouble();
   // Columns by name where the header gives one, as the batch tool takes
   // them; else by number.
   auto column = [&](const QComboBox* box) {
@@ -370,7 +474,7 @@ void TImportForm::ShowReport() {
   QPushButton* ok = Buttons->button(QDialogButtonBox::Ok);
   ok->setEnabled(false);
   if (Bytes.empty() && Path.isEmpty()) {
-    ReportMemo->setPlainText("Choose a table with Browse ...");
+    ReportMemo->setPlainText("Type the path of a table, or choose one with Browse ...");
     return;
   }
   Chosen = GatherOptions();

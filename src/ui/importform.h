@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QGridLayout;
 class QSpinBox;
 class QTableWidget;
 
@@ -41,8 +42,17 @@ public:
   // Reads the file (as "Browse ..." does after the dialog).
   void LoadFile(const QString& path);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void CreateColumnRows(QGridLayout* grid, int& row);
+  void ConnectControls();
+  void CreateReportRows(QGridLayout* grid, int& row, bool determination);
   void BrowseButtonClick();
+  void FileEditExit();
+  // The table's bytes read from path: preview, columns and report.
+  void Take(const QString& path, const std::string& bytes);
   void FillColumnBoxes();
   void OptionsChanged();
   TTableImportOptions GatherOptions() const;
@@ -65,6 +75,10 @@ private:
   QComboBox* RainBox;
   QComboBox* RunoffBox;
   QComboBox* PetBox;
+  QSpinBox* SkipBox;
+  QComboBox* DateFormatBox;
+  QComboBox* RunoffUnitBox;
+  QLineEdit* AreaEdit;
   QComboBox* TemperatureBox;
   QComboBox* TminBox;
   QComboBox* TmaxBox;

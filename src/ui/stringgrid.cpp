@@ -19,8 +19,14 @@ int TSheetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TSheetModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-  return QString::fromStdString(Cells.Cell(index.column(), index.row()));
+  if (!index.isValid()) return {};
+  const bool clipped = role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
+  if (role != Qt::DisplayRole && role != Qt::EditRole && !clipped) return {};
+  const QString text = QString::fromStdString(Cells.Cell(index.column(), index.row()));
+  // A value wider than its cell is shown cut short: the whole of it is its
+  // tooltip, and what a screen reader reads besides the cell's name.
+  if (clipped) return Clipped && Clipped(index, text) ? QVariant(text) : QVariant();
+  return text;
 }
 
 bool TSheetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -125,6 +131,7 @@ void TCellEditor::contextMenuEvent(QContextMenuEvent* event) {
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), SheetCells(3, 15) {
   setObjectName("StringGrid1");
   Model = new TSheetModel(SheetCells, this);
+  Model->SetClipped([this](const QModelIndex& index, const QString& text) { return Clipped(index, text); });
   setModel(Model);
   setItemDelegate(new TCellDelegate(this));
   horizontalHeader()->hide();
@@ -137,6 +144,20 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), SheetCells(3, 15
   setEditTriggers(QAbstractItemView::AllEditTriggers);
   setTabKeyNavigation(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+bool TStringGrid::Clipped(const QModelIndex& index, const QString& text) const {
+  if (text.isEmpty()) return false;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  // The room the style leaves the text of an item, as the cell paints it.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1;
+  return option.fontMetrics.horizontalAdvance(text) + 2 * margin > columnWidth(index.column());
+}
+
+QString TStringGrid::CellToolTip(int col, int row) const {
+  return Model->data(Model->index(row, col), Qt::ToolTipRole).toString();
 }
 
 void TStringGrid::SetColCount(int cols) {

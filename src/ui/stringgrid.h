@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <functional>
+
 #include "sheet/sheetcells.h"
 
 class TStringGrid;
@@ -24,9 +26,13 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // After the cells, rows or columns changed underneath.
   void Reload();
+  // Whether a cell's text is wider than the cell shows.
+  using TClipped = std::function<bool(const QModelIndex&, const QString&)>;
+  void SetClipped(TClipped clipped) { Clipped = std::move(clipped); }
 
 private:
   TSheetCells& Cells;
+  TClipped Clipped;
 };
 
 // The editor of one cell. A paste is taken away from the line edit: a
@@ -61,6 +67,9 @@ public:
   void SetCell(int col, int row, const QString& text);
   // Shows what was changed in Cells() directly.
   void Reload();
+  // The whole text of a cell too wide for it; empty when it fits.
+  QString CellToolTip(int col, int row) const;
+  bool Clipped(const QModelIndex& index, const QString& text) const;
 
   // A paste at the current cell, as its cell editor takes it: a single
   // value goes in at the caret, a block of cells is spread from the cell.

@@ -72,6 +72,7 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
     l->setBuddy(buddy);
     return l;
   };
+  MakeMethodControls();
   SamplesSpin = new QSpinBox(this);
   SamplesSpin->setObjectName("SamplesSpin");
   SamplesSpin->setAccessibleName("Number of samples");
@@ -177,22 +178,24 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
       item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(caption("Num&ber of samples", SamplesSpin), 0, 0);
-  grid->addWidget(SamplesSpin, 0, 1);
-  grid->addWidget(caption("See&d", SeedSpin), 0, 2);
-  grid->addWidget(SeedSpin, 0, 3);
+  grid->addWidget(caption("&Method", MethodBox), 0, 0);
+  grid->addWidget(MethodBox, 0, 1, 1, 3);
+  grid->addWidget(caption("Num&ber of samples", SamplesSpin), 1, 0);
+  grid->addWidget(SamplesSpin, 1, 1);
+  grid->addWidget(caption("See&d", SeedSpin), 1, 2);
+  grid->addWidget(SeedSpin, 1, 3);
   auto* run = new QHBoxLayout;
   run->addWidget(SampleButton);
   run->addWidget(SampleProgress, 1);
   run->addWidget(StopButton);
-  grid->addLayout(run, 1, 0, 1, 4);
-  grid->addWidget(ThresholdCaption, 2, 0);
-  grid->addWidget(ThresholdSpin, 2, 1);
-  grid->addWidget(ThresholdSlider, 2, 2, 1, 2);
-  grid->addWidget(BehaviouralLabel, 3, 0, 1, 4);
-  grid->addWidget(ContainingLabel, 4, 0, 1, 4);
-  grid->addWidget(BandWidthLabel, 5, 0, 1, 4);
-  grid->setRowStretch(6, 1);
+  grid->addLayout(run, 2, 0, 1, 4);
+  grid->addWidget(ThresholdCaption, 3, 0);
+  grid->addWidget(ThresholdSpin, 3, 1);
+  grid->addWidget(ThresholdSlider, 3, 2, 1, 2);
+  int row = 4;
+  for (QLabel* label : {BehaviouralLabel, ContainingLabel, BandWidthLabel, HighFlowsLabel, ScoreLabel})
+    grid->addWidget(label, row++, 0, 1, 4);
+  grid->setRowStretch(row, 1);
   grid->setColumnStretch(2, 1);
   auto* dotty = new QVBoxLayout;
   auto* choose = new QHBoxLayout;
@@ -204,6 +207,7 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
   layout->addLayout(grid, 1);
   layout->addLayout(dotty, 1);
 
+  connect(MethodBox, &QComboBox::currentIndexChanged, this, &TUncertaintyPanel::MethodBoxChange);
   connect(SampleButton, &QPushButton::clicked, this, &TUncertaintyPanel::SampleButtonClick);
   connect(StopButton, &QPushButton::clicked, this, &TUncertaintyPanel::StopButtonClick);
   connect(ThresholdSpin, &QDoubleSpinBox::valueChanged, this, &TUncertaintyPanel::ThresholdChange);
@@ -222,6 +226,10 @@ void TUncertaintyPanel::StopAndWait() {
 
 void TUncertaintyPanel::SampleButtonClick() {
   if (Worker) return;
+  if (BayesChosen()) {
+    StartBayes();
+    return;
+  }
   TUncertaintySettings settings = Settings();
   settings.Samples = SamplesSpin->value();
   settings.Seed = static_cast<std::uint64_t>(SeedSpin->value());
@@ -272,7 +280,8 @@ void TUncertaintyPanel::ProgressReport(int done, int planned) {
   if (!Worker) return;
   SampleProgress->setRange(0, planned);
   SampleProgress->setValue(done);
-  ShowFigure(SampleProgress, QString("%1 of %2 samples").arg(done).arg(planned));
+  ShowFigure(SampleProgress,
+             QString(BayesRunning ? "%1 of %2 model runs" : "%1 of %2 samples").arg(done).arg(planned));
 }
 
 void TUncertaintyPanel::StopButtonClick() { StopRequested = true; }
@@ -286,6 +295,11 @@ void TUncertaintyPanel::SamplingFinished() {
   if (Stopped) {
     // Short enough for the bar: the figures beside it say the rest.
     ShowFigure(SampleProgress, "Stopped, samples kept");
+    BayesRunning = false;
+    return;
+  }
+  if (BayesRunning) {
+    BayesFinished();
     return;
   }
   FSamples = std::move(Result);
@@ -451,11 +465,11 @@ void TUncertaintyPanel::ShowDots(bool axes) {
 }
 
 void TUncertaintyPanel::SetSampling(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{SamplesSpin, SeedSpin, SampleButton, DottyParameterBox})
+  for (QWidget* w : std::initializer_list<QWidget*>{MethodBox, SamplesSpin, SeedSpin, SampleButton, DottyParameterBox})
     w->setEnabled(!on);
-  // The threshold has something to choose from once a sampling has ended.
+  // The threshold has something to choose from once a GLUE sampling has ended.
   for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSpin, ThresholdSlider})
-    w->setEnabled(!on && Table);
+    w->setEnabled(!on && Table && !BayesChosen());
   StopButton->setEnabled(on);
   if (on) {
     SampleProgress->setRange(0, 0);

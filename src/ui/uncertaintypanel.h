@@ -4,7 +4,10 @@
 // thread with progress and Stop; then the band of the behavioural samples
 // behind the fit, their figures, and a dotty plot of the parameter chosen.
 // The threshold is a control: a change selects and redraws at once, from
-// the runs kept, with the samples as they were judged.
+// the runs kept, with the samples as they were judged. The method box
+// offers the Bayesian posterior instead (uncertaintybayes.cpp): the band
+// drawn is then the predictive band, its figures those of
+// `tolvane-batch uncertainty --method bayes`.
 #pragma once
 
 #include <QWidget>
@@ -15,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/bandstats.h"
+#include "model/bayes.h"
 #include "model/engine.h"
 #include "model/uncertainty.h"
 
@@ -51,6 +56,11 @@ public:
   // and when no sample reaches the threshold.
   const std::optional<TBehavioural>& Behavioural() const { return FBehavioural; }
   const TBands& Bands() const { return FBands; }
+  // Of the last Bayesian sampling: its posterior, its predictive band and
+  // the band's figures (empty before one).
+  const std::optional<TPosterior>& Posterior() const { return FPosterior; }
+  const TPredictiveBands& Predictive() const { return FPredictive; }
+  const TBandJudgement& Judgement() const { return FJudgement; }
 
   // For tests: called on the sampling thread between blocks of samples,
   // before a stop is looked at; it may hold the sampling there.
@@ -65,6 +75,11 @@ signals:
 
 private:
   void SampleButtonClick();
+  void MakeMethodControls();
+  void MethodBoxChange();
+  bool BayesChosen() const;
+  void StartBayes();
+  void BayesFinished();
   void StopButtonClick();
   void SamplingFinished();
   void ThresholdChange();
@@ -86,6 +101,7 @@ private:
   TUncertaintySettings Used;  // of the samples shown
   std::vector<double> UsedPet;
 
+  QComboBox* MethodBox;
   QSpinBox* SamplesSpin;
   QSpinBox* SeedSpin;
   QPushButton* SampleButton;
@@ -97,6 +113,8 @@ private:
   QLabel* BehaviouralLabel;
   QLabel* ContainingLabel;
   QLabel* BandWidthLabel;
+  QLabel* HighFlowsLabel;
+  QLabel* ScoreLabel;
   QComboBox* DottyParameterBox;
   QChartView* DottyChart;
   QValueAxis* DottyX;
@@ -114,11 +132,17 @@ private:
   std::vector<TUncertaintySample> Result;
   std::unique_ptr<TBandTable> ResultTable;
   std::optional<TBehavioural> ResultBehavioural;
+  std::optional<TPosterior> ResultPosterior;
+  TPredictiveBands ResultPredictive;
+  bool BayesRunning = false;
 
   std::vector<TUncertaintySample> FSamples;
   std::unique_ptr<TBandTable> Table;
   std::optional<TBehavioural> FBehavioural;
   TBands FBands;
+  std::optional<TPosterior> FPosterior;
+  TPredictiveBands FPredictive;
+  TBandJudgement FJudgement;
   double Low = 0, High = 1;  // the threshold's range: the objectives found
   bool Setting = false;
 };

@@ -192,6 +192,41 @@ private slots:
     Control<QSpinBox>(form, "MaxGapBox")->setValue(4);
     QVERIFY(OkButton(form)->isEnabled());
   }
+
+  void aDataSetsFileWithMetadataAndDischarge() {
+    TProgram program;
+    TScratchDir dir;
+    const std::string txt = dir.File("basin.txt");
+    // Three lines of metadata, blanks and tabs, dates day first, m3/s.
+    std::string text = " 44.82\n 133\n 5e8\ndate P Q tmin tmax\n";
+    for (int d = 1; d <= 9; ++d)
+      text += "0" + std::to_string(d) + "/03/2001\t" + std::to_string(d % 3) + "  " +
+              std::to_string(d) + "\t-2 4\n";
+    WriteFileBytes(txt, text);
+    QVERIFY(ActivateInputTab());
+    TImportForm* form = OpenImport(program, txt);
+    QVERIFY(form);
+    Control<QComboBox>(form, "DelimiterBox")->setCurrentIndex(4);
+    Control<QSpinBox>(form, "SkipBox")->setValue(-1);
+    QCOMPARE(Control<QTableWidget>(form, "PreviewTable")->horizontalHeaderItem(2)->text(), QString("Q"));
+    Control<QComboBox>(form, "TimeKindBox")->setCurrentIndex(2);
+    Control<QComboBox>(form, "TimeColumnBox")->setCurrentIndex(1);
+    Control<QComboBox>(form, "DateFormatBox")->setCurrentText("%d/%m/%Y");
+    Control<QComboBox>(form, "RainBox")->setCurrentIndex(2);
+    Control<QComboBox>(form, "RunoffBox")->setCurrentIndex(3);
+    Control<QComboBox>(form, "RunoffUnitBox")->setCurrentIndex(1);
+    Control<QLineEdit>(form, "AreaEdit")->setText("86.4");
+    QCOMPARE(Control<QComboBox>(form, "TminBox")->currentIndex(), 4);
+    QCOMPARE(Control<QComboBox>(form, "TmaxBox")->currentIndex(), 5);
+    const QString report = Control<QPlainTextEdit>(form, "ReportMemo")->toPlainText();
+    QVERIFY2(OkButton(form)->isEnabled(), qPrintable(report));
+    // 1 m3/s over 86.4 km2 is 1 mm a day; the temperature the mean.
+    QCOMPARE(form->Result().Runoffs.size(), std::size_t{9});
+    QCOMPARE(form->Result().Runoffs[1], 2.0);
+    QCOMPARE(form->Result().Temperatures[0], 1.0);
+    QCOMPARE(form->Result().FirstDate, std::string("2001-03-01"));
+    form->reject();
+  }
 };
 
 TOLVANE_UI_TEST(TImportTest)

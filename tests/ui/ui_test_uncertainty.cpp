@@ -102,7 +102,7 @@ private slots:
     QProcess batch;
     batch.start(TOLVANE_BATCH, {"uncertainty", Example("calibrate_daily.inp"), "-o",
                                 QString::fromStdString(dir.File("u")), "--samples", "150", "--seed",
-                                "7", "--best-share", "0.1", "--objective", objective});
+                                "7", "--best-share", "0.1", "--objective", objective, "--method", "glue"});
     QVERIFY(batch.waitForFinished(120000));
     QCOMPARE(batch.exitCode(), 0);
     const QStringList rows =
@@ -203,6 +203,35 @@ private slots:
     QVERIFY(!CalibrationWindow());
     QCOMPARE(Sheet(), sheet);
     QCOMPARE(program.Prompts.Messages, QStringList());
+  }
+
+  // The Bayesian method: the threshold has nothing to choose, the band
+  // drawn is the predictive one (5 to 95 % of the posterior's flows with
+  // their noise), and the figures shown, by their accessible names, are
+  // those of the band judged against the record.
+  void theBayesMethodDrawsThePredictiveBand() {
+    TProgram program;
+    OpenExampleSheet(program);
+    QVERIFY(CalibrationWindow());
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QComboBox>("MethodBox")->setCurrentIndex(1);
+    QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), 20000);
+    QSignalSpy band(Panel(), &TUncertaintyPanel::BandChanged);
+    QVERIFY(Sample(1500, 3));
+    QVERIFY(!Cal<QDoubleSpinBox>("ThresholdSpin")->isEnabled());
+    QVERIFY(Panel()->Posterior().has_value());
+    QCOMPARE(band.size(), 1);
+    const TPredictiveBands& p = Panel()->Predictive();
+    QCOMPARE(Panel()->Bands().Q95, p.Q95);
+    QCOMPARE(p.Q05.size(), static_cast<std::size_t>(DMQuorell->NrOfData));
+    const TBandJudgement& j = Panel()->Judgement();
+    QVERIFY(j.All.Points > 0);
+    const QString inside = QString::number(100 * j.All.Inside90, 'f', 1) + " %";
+    QVERIFY2(AccessibleName(Cal<QLabel>("ContainingLabel")).startsWith("Containing ratio " + inside),
+             qPrintable(AccessibleName(Cal<QLabel>("ContainingLabel"))));
+    QVERIFY(AccessibleName(Cal<QLabel>("HighFlowsLabel")).startsWith("Top tenth of flows "));
+    QVERIFY(AccessibleName(Cal<QLabel>("ScoreLabel"))
+                .endsWith(QString::number(j.All.Reliability, 'f', 3)));
   }
 };
 

@@ -1,0 +1,92 @@
+#include "files/modelstate.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "files/modelstatejson.h"
+
+using TJson = nlohmann::ordered_json;
+
+namespace {
+
+[[noreturn]] void Fault(const std::string& where, const std::string& key, const std::string& what) {
+  throw std::runtime_error("the key \"" + where + key + "\" " + what);
+}
+
+double FiniteOf(const TJson& value, const std::string& where, const std::string& key) {
+  if (!value.is_number()) Fault(where, key, "is not a number");
+  const double v = value.get<double>();
+  if (!std::isfinite(v)) Fault(where, key, "is not a finite number");
+  return v;
+}
+
+const TJson& MemberOf(const TJson& j, const std::string& where, const char* key) {
+  const auto it = j.find(key);
+  if (it == j.end()) Fault(where, key, "is missing");
+  return *it;
+}
+
+}  // namespace
+
+TJson StateJson(const TModelState& state) {
+  TJson j;
+  j["when"] = state.When;
+  j["time"] = state.Time;
+  for (const TStateStore& store : StateStores) j[store.Key] = state.*store.Field;
+  j["reservoirs"] = state.Reservoirs;
+  return j;
+}
+
+TModelState StateOfJson(const TJson& j, const std::string& where) {
+  if (!j.is_object()) throw std::runtime_error("the key \"" + where.substr(0, where.size() - 1) +
+                                               "\" is not an object");
+  TModelState state;
+  const TJson& when = MemberOf(j, where, "when");
+  if (!when.is_string()) Fault(where, "when", "is not a text");
+  state.When = when.get<std::string>();
+  state.Time = FiniteOf(MemberOf(j, where, "time"), where, "time");
+  for (const TStateStore& store : StateStores)
+    state.*store.Field = FiniteOf(MemberOf(j, where, store.Key), where, store.Key);
+  const TJson& reservoirs = MemberOf(j, where, "reservoirs");
+  if (!reservoirs.is_array() || reservoirs.empty() || reservoirs.size() > 5)
+    Fault(where, "reservoirs", "is not a list of 1 to 5 numbers");
+  for (const TJson& value : reservoirs)
+    state.Reservoirs.push_back(FiniteOf(value, where, "reservoirs"));
+  return state;
+}
+
+std::string FormatStateFile(const TModelState& state) {
+  TJson j;
+  j["format"] = StateFileFormat;
+  j["version"] = StateFileVersion;
+  j.update(StateJson(state));
+  // Doubles to the last bit: the state read back is the state written.
+  return j.dump(2) + "\n";
+}
+
+TStateRead ReadStateFile(const std::string& text) {
+  TStateRead read;
+  const TJson j = TJson::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    read.Error = "is not a state file: no JSON object";
+    return read;
+  }
+  const auto format = j.find("format");
+  if (format == j.end() || !format->is_string() || format->get<std::string>() != StateFileFormat) {
+    read.Error = std::string("is not a state file: the key \"format\" is not \"") +
+                 StateFileFormat + "\"";
+    return read;
+  }
+  const auto version = j.find("version");
+  if (version == j.end() || !version->is_number_integer() || version->get<long long>() < 1 ||
+      version->get<long long>() > StateFileVersion) {
+    read.Error = "the key \"version\" is not 1 to " + std::to_string(StateFileVersion);
+    return read;
+  }
+  try {
+    read.State = StateOfJson(j, "");
+  } catch (const std::runtime_error& e) {
+    read.Error = e.what();
+  }
+  return read;
+}

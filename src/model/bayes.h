@@ -1,0 +1,100 @@
+// How sure a fit is, the Bayesian way: the model's parameters and those of
+// the error model (errormodel.h) sampled together from their posterior by
+// DREAM(ZS) (dreamzs.h), and the predictive band of the flow: for draws of
+// the posterior, the model's runoff plus a realisation of the error model's
+// noise, transformed back and cut at 0.
+//
+// Every parameter is a coordinate of the unit box with a uniform prior:
+// the maximum storage on a log scale over the bounds, the initial storage
+// as a share of it, the escape rate as a share of its tenth, with the slow
+// path its share and its reaction factor (log), the reservoirs as a whole
+// number (1 to 5, each a fifth of its coordinate), alpha on a log scale
+// over the determination's range, the innovation's standard deviation on a
+// log scale and the correlation. Reservoirs and alpha are sampled, not
+// fitted per sample by the determination: its least squares of untreated
+// flows is not the likelihood, and one model run per proposal is what
+// makes tens of thousands of proposals affordable.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/storeparameters.h"
+#include "model/calibration.h"
+#include "model/dreamzs.h"
+#include "model/engine.h"
+#include "model/errormodel.h"
+
+class TWorkPool;
+
+// The ranges of the sampled values beyond the store's.
+inline constexpr double PosteriorAlphaLow = 0.002, PosteriorAlphaHigh = 20;
+inline constexpr double SigmaLow = 1e-3, SigmaHigh = 10;
+inline constexpr double PhiLow = 0, PhiHigh = 0.99;
+
+struct TBayesSettings {
+  TCalibrationBounds Bounds;
+  double Lambda = 0.2;
+  int WarmUp = 0;
+  bool SlowPath = false;
+  std::span<const double> Pet{};  // empty: the designed escape
+  double PetMean = 0;             // 0: the mean of Pet
+  // The residuals' lag-one correlation sampled with the rest; off, it is 0
+  // and the residuals independent (the joint inference of a correlation
+  // can trade the model's dynamics for it where the model fits poorly).
+  bool Autoregressive = true;
+  TDreamSettings Sampler;
+  // Posterior draws the band is made of, taken evenly from the chains'
+  // second halves.
+  int Draws = 1000;
+};
+
+struct TPosteriorSample {
+  TStoreParameters Store;
+  double BaseShare = 0, BaseAlpha = 0;
+  int NrOfRes = 1;
+  double Alpha = 0;
+  TErrorParameters Error;
+  double LogDensity = 0;
+  int Chain = 0, Step = 0;
+};
+
+// The parameters at a point of the unit box; the number of coordinates.
+TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& settings);
+std::size_t PosteriorDims(const TBayesSettings& settings);
+// The model's extensions of a sample.
+TExtensions ExtensionsOf(const TPosteriorSample& s, const TBayesSettings& settings,
+                         std::size_t points);
+
+// The calculated runoff of a sample on a record (its measured runoff as
+// the runs take it; a point without one starts the cascade from the
+// first that has one); false when the run cannot be made.
+bool PosteriorRun(const TRecordView& record, const TPosteriorSample& s,
+                  const TBayesSettings& settings, std::vector<double>& calculated);
+
+struct TPosterior {
+  TDreamChains Chains;
+  TBoxCox Transform;
+  std::vector<TPosteriorSample> Draws;  // from the second halves, in chain order
+  TPosteriorSample Best;                // the highest density met
+};
+
+// Refuses (error set, nothing sampled) a record with no measured point
+// after the warm-up or a lambda outside -1..2.
+bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, TWorkPool* pool,
+                     TPosterior& posterior, std::string& error,
+                     const std::function<void(const TDreamProgress&)>& progress = {});
+
+// The predictive band of a record: per point the 5, 25, 50, 75 and 95 % of
+// the draws' runoff with noise, the 5 and 95 % of their runoff alone, the
+// best sample's runoff, and how the measured value sits in the ensemble
+// (its probability integral transform and its CRPS; not a number where
+// nothing was measured).
+struct TPredictiveBands {
+  std::vector<double> Best, Q05, Q25, Q50, Q75, Q95, P05, P95, Pit, Crps;
+};
+TPredictiveBands PredictiveBands(const TRecordView& record, const TPosterior& posterior,
+                                 const TBayesSettings& settings, TWorkPool* pool);

@@ -1,0 +1,220 @@
+// The calibration's search: the problem's coordinates moved by the search
+// steps, candidates judged by one run, the stores found polished and
+// confirmed by the whole determination.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "model/calibration.h"
+#include "model/quickrun.h"
+#include "model/workpool.h"
+
+namespace {
+
+// The differential evolution's population, drawn first from Halton's
+// points, and its estimated length.
+constexpr int Population = 30;
+constexpr int EvolutionEstimate = Population * (TEvolution{}.MinGenerations + TEvolution{}.MaxGenerations) / 2;
+// The compass search and the simplex after it, estimated; the most moves
+// the compass makes with one step along coordinates not rounded.
+constexpr int PolishEstimate = 250;
+constexpr int CompassMoves = 25;
+// The best guesses judged by the whole determination at the end.
+constexpr int ConfirmedStores = 3;
+
+TCalibrationPoint PointOf(const TRun& run, const TStoreParameters& store, TObjective objective) {
+  TCalibrationPoint point;
+  point.Store = store;
+  point.Valid = run.Ok();
+  if (!point.Valid) return point;
+  point.NrOfRes = run.NrOfRes;
+  point.Alpha = run.Alpha;
+  point.Fit = run.Fit;
+  point.Objective = ObjectiveOf(objective, run.Fit);
+  return point;
+}
+
+}  // namespace
+
+TCalibration::TCalibration(const TRecordView& record, const TCalibrationSettings& settings,
+                           TWorkPool* pool)
+    : Record(record),
+      Settings(settings),
+      Task(record, settings.Pet, settings.Objective, settings.WarmUp,
+           settings.Snow ? settings.Temperature : std::span<const double>()),
+      Pool(pool) {
+  Task.Add(StorePart(settings.Bounds.MaxStoLow, settings.Bounds.MaxStoHigh));
+  if (settings.SlowPath) Task.Add(SlowPathPart());
+  if (settings.Snow)
+    Task.Add(SnowPart(settings.Temperature, record.Rain, settings.PointsPerYear,
+                      settings.SnowFactorTop, settings.SnowDefaults));
+  Task.Add(CascadePart());
+}
+
+TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values) const {
+  thread_local std::vector<double> calculated, inflow;
+  const TRecordView& record = Task.Record();
+  const std::size_t n = record.Size();
+  const TModelSetup setup = Task.SetupOf(values);
+  TCalibrationPoint point;
+  point.Store = setup.Store;
+  point.Extensions = setup.Extensions;
+  if (!ExtensionsFault(setup.Extensions, Settings.Pet, n, Task.Temperature()).empty()) return point;
+  const TQuickRun run = QuickRun(record.Time.first(n), Task.Inflow(setup, inflow), Task.Prepared().Measured(),
+                                 setup.Store, setup.Extensions, Settings.Pet, calculated);
+  if (!run.Valid) return point;
+  point.Valid = true;
+  point.NrOfRes = run.NrOfRes;
+  point.Alpha = run.Alpha;
+  const auto skip = std::min(static_cast<std::size_t>(std::max(Settings.WarmUp, 0)), n);
+  const double value = CriterionOf(Settings.Objective, Task.Prepared().Measured().subspan(skip),
+                                   std::span<const double>(calculated).subspan(skip));
+  point.Objective = std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
+  return point;
+}
+
+std::vector<double> TCalibration::JudgeByGuess(const std::vector<TCoordinates>& xs,
+                                               const TProgress& progress) {
+  std::vector<TParameterValues> keys;
+  std::vector<TParameterValues> fresh;
+  for (const TCoordinates& x : xs) {
+    keys.push_back(Task.UndeterminedOf(Task.ValuesAt(x)));
+    if (!Guessed.count(keys.back()) && std::find(fresh.begin(), fresh.end(), keys.back()) == fresh.end())
+      fresh.push_back(keys.back());
+  }
+  std::vector<TCalibrationPoint> judged(fresh.size());
+  ForEachOn(Pool, fresh.size(), [&](std::size_t i) { judged[i] = GuessOne(fresh[i]); });
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    Guessed.emplace(fresh[i], judged[i]);
+    if (judged[i].Objective > BestGuess.Objective) BestGuess = judged[i];
+  }
+  EvaluationCount += static_cast<int>(fresh.size());
+  std::vector<double> objectives;
+  for (const TParameterValues& k : keys) objectives.push_back(Guessed.at(k).Objective);
+  Report(progress);
+  return objectives;
+}
+
+void TCalibration::Report(const TProgress& progress) {
+  if (!progress) return;
+  TCalibrationProgress p;
+  p.Evaluations = EvaluationCount;
+  p.Planned = std::max(Planned, EvaluationCount);
+  p.Best = BestGuess;
+  progress(p);
+}
+
+TCalibrationPoint TCalibration::Determine(const TModelSetup& setup) {
+  TRunSettings settings;
+  settings.WarmUp = Settings.WarmUp;
+  settings.Pool = Pool;
+  settings.Extensions = setup.Extensions;
+  settings.Pet = Settings.Pet;
+  settings.Temperature = Task.Temperature();
+  ++EvaluationCount;
+  TCalibrationPoint point = PointOf(DetermineRun(Record, setup.Store, settings), setup.Store,
+                                    Settings.Objective);
+  point.Extensions = setup.Extensions;
+  return point;
+}
+
+TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
+                                         double baseAlpha) {
+  return Evaluate(store, baseShare, baseAlpha, Settings.SnowDefaults);
+}
+
+TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
+                                         double baseAlpha, const TExtensions& snow) {
+  TModelSetup setup;
+  setup.Store = store;
+  setup.Extensions.SlowPath = Settings.SlowPath;
+  if (Settings.SlowPath) {
+    setup.Extensions.BaseShare = baseShare;
+    setup.Extensions.BaseAlpha = baseAlpha;
+  }
+  setup.Extensions.Evaporation = !Settings.Pet.empty();
+  setup.Extensions.PetMean = Task.PetMean();
+  // The snow pack's values through its part, which measures its cover.
+  for (const TModelPart& part : Task.Parts())
+    if (part.Name == std::string_view("snow"))
+      part.Apply(std::array{snow.SnowFactor, snow.SnowWeight, snow.SnowThreshold}, setup);
+  return Determine(setup);
+}
+
+TFound TCalibration::SearchSpace(const TSearchSpace& space, const TCoordinates* seed,
+                                 const TProgress& progress) {
+  const auto judge = [&](const std::vector<TCoordinates>& xs) { return JudgeByGuess(xs, progress); };
+  std::vector<TCoordinates> members = SpreadPoints(space, Population);
+  if (seed) members.front() = *seed;
+  std::vector<double> values = judge(members);
+  const TFound evolved = Evolve(space, members, values, TEvolution{}, judge);
+  TCompass compass;
+  // Coordinates not rounded to stored values (the slow path's): a move
+  // must gain something worth having, a few times a step.
+  for (std::size_t d : space.Moving)
+    if (!Task.Parameter(d).Stored) {
+      compass.Settled = TEvolution{}.Settled;
+      compass.Moves = CompassMoves;
+    }
+  // Nelder and Mead's simplex then follows a ridge that bends, such as one
+  // of equal initial deficit, where the compass steps across it.
+  return Simplex(space, Compass(space, evolved, compass, judge), judge);
+}
+
+TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
+  std::vector<TCalibrationPoint> ranked;
+  for (const auto& [key, point] : Guessed)
+    if (point.Valid) ranked.push_back(point);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const TCalibrationPoint& a, const TCalibrationPoint& b) {
+    return a.Objective > b.Objective;
+  });
+  if (ranked.size() > static_cast<std::size_t>(ConfirmedStores)) ranked.resize(ConfirmedStores);
+  TCalibrationPoint found;
+  for (const TCalibrationPoint& guess : ranked) {
+    const TCalibrationPoint exact = Determine({guess.Store, guess.Extensions});
+    if (exact.Objective > found.Objective) found = exact;
+  }
+  Report(progress);
+  return found;
+}
+
+TCalibrationPoint TCalibration::Search(const TProgress& progress) {
+  Guessed.clear();
+  BestGuess = TCalibrationPoint();
+  EvaluationCount = 0;
+  TSearchSpace whole, narrower;
+  for (std::size_t i = 0; i < Task.Dims(); ++i) {
+    if (Task.IsDetermined(i)) continue;
+    whole.Moving.push_back(i);
+    if (const auto off = Task.Parameter(i).Off)
+      narrower.Base[i] = *off;
+    else
+      narrower.Moving.push_back(i);
+  }
+  const bool parted = narrower.Moving.size() < whole.Moving.size();
+  Planned = (parted ? 2 : 1) * (EvolutionEstimate + PolishEstimate) + ConfirmedStores;
+  // With a part that can be off, the best without it first: one member of
+  // the whole search starts at what the whole determination confirms of it
+  // (the part off), so the wider search never ends below the narrower one,
+  // which it easily misses in more dimensions.
+  if (!parted) {
+    SearchSpace(whole, nullptr, progress);
+    return Confirm(progress);
+  }
+  SearchSpace(narrower, nullptr, progress);
+  const TCalibrationPoint confirmed = Confirm(progress);
+  Guessed.clear();
+  BestGuess = TCalibrationPoint();
+  TCoordinates seed = SpreadPoints(whole, 1).front();
+  if (confirmed.Valid) {
+    const TParameterValues values = Task.ValuesOf({confirmed.Store, confirmed.Extensions});
+    const TCoordinates at = Task.CoordinatesOf(values);
+    for (std::size_t d : narrower.Moving) seed[d] = at[d];
+    for (std::size_t d = 0; d < Task.Dims(); ++d)
+      if (Task.Parameter(d).Switch && Task.Parameter(d).Off) seed[d] = *Task.Parameter(d).Off;
+  }
+  SearchSpace(whole, &seed, progress);
+  return Confirm(progress);
+}

@@ -1,0 +1,113 @@
+#include "python/arrays.h"
+
+#include <cmath>
+#include <memory>
+
+#include "base/numformat.h"
+
+void Refuse(const std::string& argument, const std::string& why) {
+  throw py::value_error(argument + ": " + why);
+}
+
+void RefuseRecord(const std::string& why) {
+  const auto has = [&](const char* words) { return why.find(words) != std::string::npos; };
+  const char* argument = has("warm-up")             ? "warm_up"
+                         : has("runoff values")     ? "runoff"
+                         : has("time")              ? "time"
+                         : has("Maximum Storage")   ? "max_storage"
+                         : has("evaporation")       ? "pet"
+                                                    : "rain";
+  Refuse(argument, why);
+}
+
+TArray SeriesArg(const py::handle& value, const char* name) {
+  if (value.is_none()) Refuse(name, "is None; a sequence of numbers is needed");
+  if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value))
+    Refuse(name, "is a text; a sequence of numbers is needed");
+  // ensure() converts what numpy can cast to float64 and clears the error
+  // of what it cannot.
+  TArray array = TArray::ensure(value);
+  if (!array) Refuse(name, "is not a sequence of numbers");
+  if (array.ndim() != 1)
+    Refuse(name, "has " + std::to_string(array.ndim()) + " dimensions; one series is needed");
+  return array;
+}
+
+std::span<const double> SpanOf(const TArray& array) {
+  return {array.data(), static_cast<std::size_t>(array.shape(0))};
+}
+
+void CheckValues(std::span<const double> values, TValues rule, const char* name) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
+    if (!std::isfinite(v))
+      Refuse(name, "the value of point " + std::to_string(i + 1) + " is " +
+                       FormatGeneral(v, '.') + "; it must be a number");
+    if (rule == TValues::NonNegative && v < 0)
+      Refuse(name, "the value of point " + std::to_string(i + 1) + " is " +
+                       FormatGeneral(v, '.') + "; it must be 0 or more");
+  }
+}
+
+void CheckLength(std::span<const double> values, std::size_t n, const char* name) {
+  if (values.size() != n)
+    Refuse(name, "has " + std::to_string(values.size()) + " values for the " + std::to_string(n) +
+                     " points of rain");
+}
+
+void CheckTimes(std::span<const double> times) {
+  CheckValues(times, TValues::Finite, "time");
+  for (std::size_t i = 1; i < times.size(); ++i)
+    if (times[i] < times[i - 1])
+      Refuse("time", "Incorrect time sequence encountered: the time " +
+                         FormatGeneral(times[i], '.') + " of point " + std::to_string(i + 1) +
+                         " comes before " + FormatGeneral(times[i - 1], '.'));
+}
+
+std::vector<double> TimesByPoint(std::size_t n) {
+  std::vector<double> times(n);
+  for (std::size_t i = 0; i < n; ++i) times[i] = static_cast<double>(i + 1);
+  return times;
+}
+
+TArray SeriesArg(const py::handle& value, const char* name, std::size_t n, TValues rule) {
+  TArray array = SeriesArg(value, name);
+  CheckLength(SpanOf(array), n, name);
+  CheckValues(SpanOf(array), rule, name);
+  return array;
+}
+
+std::vector<double> TimesArg(const py::handle& time, std::size_t n) {
+  if (time.is_none()) return TimesByPoint(n);
+  const TArray t = SeriesArg(time, "time", n, TValues::Finite);
+  std::vector<double> times(t.data(), t.data() + n);
+  CheckTimes(times);
+  return times;
+}
+
+py::array_t<double> ToArray(std::vector<double>&& values) {
+  auto* held = new std::vector<double>(std::move(values));
+  py::capsule owner(held, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+  return py::array_t<double>(static_cast<py::ssize_t>(held->size()), held->data(), owner);
+}
+
+py::array_t<double> ToArray(std::span<const double> values) {
+  return ToArray(std::vector<double>(values.begin(), values.end()));
+}
+
+int WholeArg(const py::handle& value, const char* name, int low, int high) {
+  // Python's int and numpy's integers alike, not a bool or a float.
+  if (py::isinstance<py::bool_>(value)) Refuse(name, "must be a whole number");
+  const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  int overflow = 0;
+  const long long v = index ? PyLong_AsLongLongAndOverflow(index.ptr(), &overflow) : 0;
+  if (!index || overflow != 0) {
+    PyErr_Clear();
+    Refuse(name, "must be a whole number within " + std::to_string(low) + " to " +
+                     std::to_string(high));
+  }
+  if (v < low || v > high)
+    Refuse(name, "is " + std::to_string(v) + "; it must be " + std::to_string(low) + " to " +
+                     std::to_string(high));
+  return static_cast<int>(v);
+}

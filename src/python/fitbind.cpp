@@ -1,0 +1,182 @@
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/numformat.h"
+#include "model/engine.h"
+#include "model/routing.h"
+#include "model/validation.h"
+#include "model/workpool.h"
+#include "python/fitrecord.h"
+#include "python/modelbind.h"
+#include "python/simulate.h"
+
+TFitRecord TakeFitRecord(const py::handle& rain, const py::handle& runoff, const py::handle& pet,
+                         const py::handle& time) {
+  TFitRecord r;
+  r.Rain = SeriesArg(rain, "rain");
+  const std::size_t n = SpanOf(r.Rain).size();
+  CheckValues(SpanOf(r.Rain), TValues::NonNegative, "rain");
+  r.Runoff = SeriesArg(runoff, "runoff", n, TValues::NonNegative);
+  r.Times = TimesArg(time, n);
+  r.HasPet = !pet.is_none();
+  if (r.HasPet) {
+    r.Pet = SeriesArg(pet, "pet", n, TValues::NonNegative);
+    if (!(PetMeanOf(SpanOf(r.Pet)) > 0))
+      Refuse("pet", "the potential evaporation is 0 throughout: the escape cannot follow it "
+                    "(leave out pet)");
+  }
+  return r;
+}
+
+TObjective ObjectiveArg(const std::string& key) {
+  const auto criterion = CriterionByKey(key);
+  if (criterion && InfoOf(*criterion).Objective) return *criterion;
+  std::string keys;
+  for (const auto& info : Criteria)
+    if (info.Objective) keys += std::string(keys.empty() ? "" : ", ") + info.Key;
+  Refuse("objective", "must be one of " + keys);
+}
+
+TCalibrationBounds BoundsArg(const py::handle& range) {
+  const TArray a = SeriesArg(range, "max_storage");
+  if (SpanOf(a).size() != 2) Refuse("max_storage", "takes a range (low, high) in mm, such as (1, 500)");
+  const TCalibrationBounds bounds{a.at(0), a.at(1)};
+  if (const std::string why = CheckCalibrationBounds(bounds); !why.empty()) Refuse("max_storage", why);
+  return bounds;
+}
+
+std::function<void(int, int, double)> ProgressOf(const py::object& progress) {
+  const py::object* callable = &progress;  // copies of the function copy no Python object
+  return [callable](int done, int planned, double best) {
+    py::gil_scoped_acquire hold;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    if (!callable->is_none()) (*callable)(done, planned, best);
+  };
+}
+
+namespace {
+
+// The record checked as calibrate checks it: its determination with the
+// least store of the bounds must run (a missing fit does not count), and
+// the warm-up must leave two points.
+void CheckCalibrationRecord(const TFitRecord& r, const TCalibrationBounds& bounds, int warmUp) {
+  const TRun check = DetermineRun(r.View(), {bounds.MaxStoHigh, bounds.MaxStoHigh, 0});
+  if (!check.Ok() && check.Stop != TRunStop::NoFiniteFit && check.Stop != TRunStop::NoStorage)
+    RefuseRecord(DeterminationStopText(check.Stop));
+  if (const std::string why = CheckWarmUp(warmUp, static_cast<int>(r.Times.size())); !why.empty())
+    Refuse("warm_up", why);
+}
+
+TModelFile ModelOf(const TCalibrationPoint& best, TObjective objective, int warmUp,
+                   const TFitRecord& r) {
+  TModelFile m;
+  m.Store = best.Store;
+  m.Reservoirs = best.NrOfRes;
+  m.Alpha = best.Alpha;
+  m.Objective = InfoOf(objective).Key;
+  m.WarmUp = warmUp;
+  m.First = FormatGeneral(r.Times.front(), '.');
+  m.Last = FormatGeneral(r.Times.back(), '.');
+  m.Points = static_cast<int>(r.Times.size());
+  m.Source = "python";
+  for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, best.Fit[info.Id]);
+  m.Extensions = best.Extensions;
+  if (r.HasPet) m.Pet = "pet";
+  return m;
+}
+
+py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::handle& pet,
+                    const py::handle& temperature, const std::string& objectiveKey, bool slowPath,
+                    bool snow, const py::handle& warmUpArg, const py::handle& time,
+                    const py::handle& maxStorage, const py::handle& threadsArg,
+                    const py::object& progress) {
+  RefuseAbsent(temperature, py::none());
+  if (snow) Refuse("snow", "snow needs a snow routine, which this build's engine does not have");
+  const TObjective objective = ObjectiveArg(objectiveKey);
+  const TCalibrationBounds bounds = BoundsArg(maxStorage);
+  const TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
+  const int warmUp = WholeArg(warmUpArg, "warm_up", 0, std::numeric_limits<int>::max());
+  const int threads = WholeArg(threadsArg, "threads", 0, 1024);
+  CheckCalibrationRecord(r, bounds, warmUp);
+
+  TCalibrationSettings settings;
+  settings.Objective = objective;
+  settings.Bounds = bounds;
+  settings.WarmUp = warmUp;
+  settings.SlowPath = slowPath;
+  settings.Pet = r.PetSpan();
+  const auto tell = ProgressOf(progress);
+  TCalibrationPoint best;
+  {
+    py::gil_scoped_release free;
+    TWorkPool pool(static_cast<unsigned>(threads));
+    TCalibration calibration(r.View(), settings, &pool);
+    best = calibration.Search([&tell](const TCalibrationProgress& p) {
+      tell(p.Evaluations, p.Planned,
+           p.Best.Valid ? p.Best.Objective : std::numeric_limits<double>::quiet_NaN());
+    });
+  }
+  if (!best.Valid)
+    Refuse("max_storage", "No parameters within the bounds give a fit: every sum of squares overflows");
+  return py::make_tuple(ModelOf(best, objective, warmUp, r), CriteriaDict(best.Fit));
+}
+
+py::dict CriteriaOf(const py::handle& simulated, const py::handle& measured,
+                    const py::handle& warmUpArg) {
+  const TArray s = SeriesArg(simulated, "simulated");
+  const TArray m = SeriesArg(measured, "measured");
+  const std::size_t n = SpanOf(s).size();
+  if (SpanOf(m).size() != n)
+    Refuse("measured", "has " + std::to_string(SpanOf(m).size()) + " values for the " +
+                           std::to_string(n) + " of simulated");
+  const auto warmUp = static_cast<std::size_t>(WholeArg(warmUpArg, "warm_up", 0, 1 << 30));
+  // A point missing in either series (nan) is left out; the measured runoff
+  // is taken as every run takes it.
+  std::vector<double> calc, meas;
+  for (std::size_t t = warmUp; t < n; ++t) {
+    if (std::isnan(s.at(t)) || std::isnan(m.at(t))) continue;
+    calc.push_back(s.at(t));
+    meas.push_back(std::max(m.at(t), MinRunoff));
+  }
+  if (meas.size() < 2)
+    Refuse("measured", std::to_string(meas.size()) +
+                           " points left after the warm-up and the missing values; the criteria "
+                           "need at least 2");
+  py::dict d = CriteriaDict(FitCriteria(meas, calc));
+  d["points"] = meas.size();
+  return d;
+}
+
+}  // namespace
+
+void BindFit(py::module_& module) {
+  module.def("calibrate", &Calibrate, py::arg("rain"), py::arg("runoff"),
+             py::arg("pet") = py::none(), py::arg("temperature") = py::none(),
+             py::arg("objective") = "kge", py::arg("slow_path") = false, py::arg("snow") = false,
+             py::arg("warm_up") = 365, py::kw_only(), py::arg("time") = py::none(),
+             py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
+             py::arg("progress") = py::none(),
+             R"(Fits the model to a record: returns (Model, criteria).
+
+The search of `tolvane-batch calibrate`: the pre-reservoir (and with
+slow_path the slow reservoir) over the bounds, reservoirs and alpha by the
+determination's least squares, the best by objective (rsquare, nse, kge,
+kge2012, lognse, sqrtnse) over the points after warm_up. The search is
+deterministic: the same record gives the same model on any number of threads.
+rain, runoff, pet: one value a point (mm per time unit); with pet the escape
+follows the potential evaporation. time: the times (1, 2, ... when None).
+max_storage: the range (low, high) searched, mm. threads: 0 for one a core.
+progress(done, planned, best): called between rounds; raise in it (or press
+Ctrl-C) to stop. snow and temperature are refused: this build's engine has
+no snow routine.)");
+  module.def("criteria", &CriteriaOf, py::arg("simulated"), py::arg("measured"),
+             py::arg("warm_up") = 0,
+             R"(Every criterion of simulated against measured runoff: a dict by key.
+
+The points after warm_up; a point that is nan in either series is left out.
+The measured runoff is taken as the runs take it (below 0.001 raised to
+0.001), so that the criteria of a run's result are the run's own.
+"points" holds the number of points judged.)");
+}

@@ -1,0 +1,42 @@
+// What calibrate and uncertainty share: the record to fit taken from the
+// caller's arrays and checked as the batch tool checks a table's, the
+// objective and the bounds by their keys, and progress told to a Python
+// callable (which may raise to stop, as Ctrl-C does).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <functional>
+#include <vector>
+
+#include "model/calibration.h"
+#include "python/arrays.h"
+
+namespace py = pybind11;
+
+struct TFitRecord {
+  TArray Rain, Runoff, Pet;
+  std::vector<double> Times;
+  bool HasPet = false;
+  TRecordView View() const { return {Times, SpanOf(Rain), SpanOf(Runoff)}; }
+  std::span<const double> PetSpan() const {
+    return HasPet ? SpanOf(Pet) : std::span<const double>();
+  }
+};
+
+// rain, runoff and pet of one length, numbers 0 or more, times that do
+// not go back; a pet of 0 throughout refused.
+TFitRecord TakeFitRecord(const py::handle& rain, const py::handle& runoff, const py::handle& pet,
+                         const py::handle& time);
+
+TObjective ObjectiveArg(const std::string& key);
+// (low, high) of the maximum storage, checked as --max-storage is.
+TCalibrationBounds BoundsArg(const py::handle& range);
+
+// progress(done, planned, best) under the interpreter's lock, after a look
+// for a pending Ctrl-C; the callable (or None) must outlive the returned
+// function. best is nan while there is none.
+std::function<void(int, int, double)> ProgressOf(const py::object& progress);
+
+void BindFit(py::module_& m);
+void BindUncertainty(py::module_& m);

@@ -1,0 +1,157 @@
+#include "python/forcing.h"
+
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "model/engine.h"
+#include "model/routing.h"
+#include "python/arrays.h"
+#include "python/modelbind.h"
+#include "python/runcore.h"
+#include "python/simulate.h"
+
+namespace {
+
+struct TForcing {
+  TArray Rain, Pet;
+  std::vector<double> Times;
+  // The measured runoff as the runs take it; without one, the first runoff
+  // throughout (only the first value starts the cascade).
+  std::vector<double> Measured;
+  bool HasPet = false;
+  double PetMean = 0;
+  std::size_t N = 0;
+};
+
+TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::handle& temperature,
+                     const py::handle& time, const py::handle& runoff,
+                     std::optional<double> initialRunoff) {
+  RefuseAbsent(temperature, py::none());
+  TForcing f;
+  f.Rain = SeriesArg(rain, "rain");
+  CheckValues(SpanOf(f.Rain), TValues::NonNegative, "rain");
+  f.N = SpanOf(f.Rain).size();
+  f.Times = TimesArg(time, f.N);
+  f.HasPet = !pet.is_none();
+  if (f.HasPet) {
+    f.Pet = SeriesArg(pet, "pet", f.N, TValues::NonNegative);
+    f.PetMean = PetMeanOf(SpanOf(f.Pet));
+    if (!(f.PetMean > 0)) Refuse("pet", "is 0 throughout: the escape cannot follow it");
+  }
+  if (!runoff.is_none()) {
+    if (initialRunoff) Refuse("initial_runoff", "goes without runoff");
+    const TArray q = SeriesArg(runoff, "runoff", f.N, TValues::NonNegative);
+    f.Measured = MeasuredAsTaken({f.Times, SpanOf(q), SpanOf(q)});
+  } else {
+    const double first = initialRunoff.value_or(0);
+    if (!(first >= 0 && std::isfinite(first)))
+      Refuse("initial_runoff", "must be a number 0 or more");
+    f.Measured.assign(f.N, std::max(first, MinRunoff));
+  }
+  return f;
+}
+
+// The numbers of params: a list or tuple read item by item (quicker than
+// making an array of it, which a run of a few microseconds would feel),
+// anything else as an array.
+std::vector<double> NumbersOf(const py::handle& params) {
+  if (PyList_Check(params.ptr()) || PyTuple_Check(params.ptr())) {
+    const auto items = py::reinterpret_borrow<py::sequence>(params);
+    std::vector<double> p(items.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      p[i] = PyFloat_AsDouble(items[i].ptr());
+      if (p[i] == -1 && PyErr_Occurred()) {
+        PyErr_Clear();
+        Refuse("params", "value " + std::to_string(i + 1) + " is not a number");
+      }
+    }
+    return p;
+  }
+  const TArray array = SeriesArg(params, "params");
+  return {array.data(), array.data() + array.shape(0)};
+}
+
+// The model of params: a Model as it is, or max_storage, initial_storage,
+// max_escape, reservoirs, alpha[, base_share, base_alpha]; a sequence takes
+// the evaporation of the forcing scaled by its mean, as a calibration does.
+TFittedModel ParamsOf(const py::handle& params, const TForcing& f) {
+  if (py::isinstance<TModelFile>(params)) return FittedOf(params.cast<const TModelFile&>());
+  const std::vector<double> p = NumbersOf(params);
+  if (p.size() != 5 && p.size() != 7)
+    Refuse("params", "has " + std::to_string(p.size()) +
+                         " values; it takes max_storage, initial_storage, max_escape, "
+                         "reservoirs, alpha and, for the slow path, base_share, base_alpha");
+  TFittedModel m;
+  m.Store = {p[0], p[1], p[2]};
+  if (!(p[3] >= 1 && p[3] <= 5 && p[3] == std::floor(p[3])))
+    Refuse("params", "the number of reservoirs (the fourth value) must be 1, 2, 3, 4 or 5");
+  m.NrOfRes = static_cast<int>(p[3]);
+  m.Alpha = p[4];
+  if (p.size() == 7) m.Extensions.SlowPath = true, m.Extensions.BaseShare = p[5],
+                     m.Extensions.BaseAlpha = p[6];
+  if (f.HasPet) m.Extensions.Evaporation = true, m.Extensions.PetMean = f.PetMean;
+  return m;
+}
+
+// out, when given, as a float64 array of the forcing's length to fill.
+py::array_t<double> Target(const py::handle& out, std::size_t n) {
+  if (out.is_none()) return py::array_t<double>(static_cast<py::ssize_t>(n));
+  auto target = py::reinterpret_borrow<py::array>(out);
+  if (!py::isinstance<py::array_t<double>>(out) || target.ndim() != 1 ||
+      static_cast<std::size_t>(target.shape(0)) != n || !target.writeable() ||
+      !(target.flags() & py::array::c_style))
+    Refuse("out", "must be a writable contiguous float64 array of " + std::to_string(n) +
+                      " values");
+  return py::reinterpret_borrow<py::array_t<double>>(out);
+}
+
+py::array_t<double> Run(const py::handle& params, const TForcing& f, const py::handle& out) {
+  const TFittedModel m = ParamsOf(params, f);
+  CheckModel(m);
+  if (m.Extensions.Evaporation && !f.HasPet)
+    Refuse("forcing", "the model's escape follows the potential evaporation: the forcing has none");
+  py::array_t<double> target = Target(out, f.N);
+  const std::span<const double> pet = f.HasPet ? SpanOf(f.Pet) : std::span<const double>();
+  // Straight into the result; the scratch series kept, one set a thread.
+  thread_local TRunScratch scratch;
+  const std::span<double> into(target.mutable_data(), f.N);
+  bool ran = false;
+  {
+    py::gil_scoped_release free;
+    ran = RunInto(m, f.Times, SpanOf(f.Rain), f.Measured, pet, true, into, scratch);
+  }
+  if (!ran) throw py::value_error("params: the run stopped (The Maximum Storage must be > 0)");
+  return target;
+}
+
+}  // namespace
+
+void BindForcing(py::module_& module) {
+  py::class_<TForcing>(module, "Forcing", R"(A record held for many runs (tolvane.run).
+
+Forcing(rain, pet=None, temperature=None, *, time=None, runoff=None,
+        initial_runoff=None)
+rain, pet and time as in Model.simulate; float64 arrays are held, not
+copied: do not change them while the forcing is used. runoff (the measured
+runoff) or initial_runoff starts the cascade as in Model.simulate.)")
+      .def(py::init(&MakeForcing), py::arg("rain"), py::arg("pet") = py::none(),
+           py::arg("temperature") = py::none(), py::kw_only(), py::arg("time") = py::none(),
+           py::arg("runoff") = py::none(), py::arg("initial_runoff") = py::none())
+      .def("__len__", [](const TForcing& f) { return f.N; })
+      .def_property_readonly(
+          "pet_mean", [](const TForcing& f) { return f.HasPet ? py::cast(f.PetMean) : py::none(); },
+          "Mean of the potential evaporation (None without): a sequence of parameters scales "
+          "the escape by it.");
+  module.def("run", &Run, py::arg("params"), py::arg("forcing"), py::arg("out") = py::none(),
+             R"(The calculated runoff of one run: a numpy array (or out, filled).
+
+params: a Model, or the numbers max_storage, initial_storage, max_escape,
+reservoirs, alpha[, base_share, base_alpha] (a list or an array); with a
+sequence the escape follows the forcing's pet when it has one, scaled by its
+mean. forcing: a tolvane.Forcing. The interpreter is released while the
+model runs, so threads of the caller run in parallel. The numbers are those
+of Model.simulate to the last bit.)");
+}

@@ -1,0 +1,212 @@
+#include "python/modelbind.h"
+
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <optional>
+
+#include "base/numformat.h"
+#include "files/filepaths.h"
+#include "python/arrays.h"
+#include "python/simulate.h"
+
+namespace {
+
+std::string Text(double value) { return FormatGeneral(value, '.'); }
+
+// The keys of the model file that are plain numbers, each one attribute: a
+// new parameter of the engine is one line here.
+struct TRealKey {
+  const char* Name;
+  double* (*Of)(TModelFile&);
+  const char* Doc;
+};
+const TRealKey RealKeys[] = {
+    {"max_storage", [](TModelFile& m) { return &m.Store.MaxSto; },
+     "Maximum (dead) storage of the pre-reservoir, mm."},
+    {"initial_storage", [](TModelFile& m) { return &m.Store.IniSto; },
+     "Initial storage of the pre-reservoir, mm (0: a tenth of the maximum)."},
+    {"max_escape", [](TModelFile& m) { return &m.Store.MaxEsc; },
+     "Maximum escape rate of the pre-reservoir, mm per time unit."},
+    {"alpha", [](TModelFile& m) { return &m.Alpha; },
+     "Reaction factor of every reservoir of the cascade, per time unit."},
+};
+
+// The extensions' numbers: None while the extension is off; a number
+// switches it on, None off again (as the model file writes their keys
+// only when on).
+struct TExtensionKey {
+  const char* Name;
+  bool TExtensions::*Switch;
+  double TExtensions::*Value;
+  const char* Doc;
+};
+const TExtensionKey ExtensionKeys[] = {
+    {"base_share", &TExtensions::SlowPath, &TExtensions::BaseShare,
+     "Share (0 to 1) of each recharge through the slow reservoir; None: no slow path."},
+    {"base_alpha", &TExtensions::SlowPath, &TExtensions::BaseAlpha,
+     "Reaction factor of the slow reservoir, per time unit; None: no slow path."},
+    {"pet_mean", &TExtensions::Evaporation, &TExtensions::PetMean,
+     "Mean potential evaporation the escape is scaled by (escape x PET / pet_mean); None: the "
+     "escape does not follow evaporation."},
+};
+
+TModelFile Construct(double maxSto, double iniSto, double maxEsc, int reservoirs, double alpha,
+                     std::optional<double> baseShare, std::optional<double> baseAlpha,
+                     std::optional<double> petMean) {
+  TModelFile m;
+  m.Store = {maxSto, iniSto, maxEsc};
+  m.Reservoirs = reservoirs;
+  m.Alpha = alpha;
+  if (baseShare.has_value() != baseAlpha.has_value())
+    Refuse(baseShare ? "base_alpha" : "base_share", "the slow path takes base_share and base_alpha");
+  if (baseShare) m.Extensions = {true, *baseShare, *baseAlpha, false, 0};
+  if (petMean) m.Extensions.Evaporation = true, m.Extensions.PetMean = *petMean;
+  return m;
+}
+
+std::string Repr(const TModelFile& m) {
+  std::string text = "tolvane.Model(max_storage=" + Text(m.Store.MaxSto) +
+                     ", initial_storage=" + Text(m.Store.IniSto) +
+                     ", max_escape=" + Text(m.Store.MaxEsc) +
+                     ", reservoirs=" + std::to_string(m.Reservoirs) + ", alpha=" + Text(m.Alpha);
+  if (m.Extensions.SlowPath)
+    text += ", base_share=" + Text(m.Extensions.BaseShare) +
+            ", base_alpha=" + Text(m.Extensions.BaseAlpha);
+  if (m.Extensions.Evaporation) text += ", pet_mean=" + Text(m.Extensions.PetMean);
+  return text + ")";
+}
+
+TModelFile FromJson(const std::string& text) {
+  TModelFileRead read = ReadModelFile(text);
+  if (!read.Error.empty()) Refuse("text", "not a model file: " + read.Error);
+  return read.Model;
+}
+
+void BindAttributes(py::class_<TModelFile>& c) {
+  for (const TRealKey& key : RealKeys) {
+    auto of = key.Of;
+    c.def_property(
+        key.Name, [of](TModelFile& m) { return *of(m); },
+        [of](TModelFile& m, double v) { *of(m) = v; }, key.Doc);
+  }
+  c.def_property(
+      "reservoirs", [](const TModelFile& m) { return m.Reservoirs; },
+      [](TModelFile& m, const py::handle& v) { m.Reservoirs = WholeArg(v, "reservoirs", 1, 5); },
+      "Number of reservoirs of the cascade, 1 to 5.");
+  for (const TExtensionKey& key : ExtensionKeys) {
+    const TExtensionKey k = key;
+    c.def_property(
+        key.Name,
+        [k](const TModelFile& m) -> std::optional<double> {
+          if (!(m.Extensions.*k.Switch)) return std::nullopt;
+          return m.Extensions.*k.Value;
+        },
+        [k](TModelFile& m, std::optional<double> v) {
+          m.Extensions.*k.Switch = v.has_value();
+          if (v) m.Extensions.*k.Value = *v;
+        },
+        key.Doc);
+  }
+  c.def_readwrite("objective", &TModelFile::Objective, "Key of the criterion the fit maximised.");
+  c.def_readwrite("warm_up", &TModelFile::WarmUp, "Points left out of the fit's criteria.");
+  c.def_readwrite("time_unit", &TModelFile::TimeUnit, "\"day\", \"hour\" or \"\" (no dates).");
+  c.def_readwrite("first", &TModelFile::First, "First date (or time) of the period fitted.");
+  c.def_readwrite("last", &TModelFile::Last, "Last date (or time) of the period fitted.");
+  c.def_readwrite("points", &TModelFile::Points, "Points of the period fitted.");
+  c.def_readwrite("source", &TModelFile::Source, "Where the record fitted came from.");
+  c.def_readwrite("pet", &TModelFile::Pet, "Column of potential evaporation fitted with.");
+  c.def_property_readonly(
+      "criteria",
+      [](const TModelFile& m) {
+        py::dict d;
+        for (const auto& [key, value] : m.Criteria) d[py::str(key)] = value;
+        return d;
+      },
+      "Every criterion of the fit by its key (nan where it does not exist).");
+}
+
+}  // namespace
+
+void CheckModel(const TFittedModel& m) {
+  // The messages are made only for a fault: a run from tolvane.run is a few
+  // microseconds.
+  const TStoreParameters& s = m.Store;
+  if (!(m.NrOfRes >= 1 && m.NrOfRes <= 5))
+    Refuse("reservoirs", "The number of reservoirs is " + std::to_string(m.NrOfRes) +
+                             "; it must be 1 to 5");
+  if (!(m.Alpha > 0 && std::isfinite(m.Alpha)))
+    Refuse("alpha", "The reaction factor alpha is " + Text(m.Alpha) + "; it must be a number above 0");
+  if (!(s.MaxSto > 0)) Refuse("max_storage", "The Maximum Storage must be > 0");
+  if (!std::isfinite(s.MaxSto))
+    Refuse("max_storage", "The maximum storage is " + Text(s.MaxSto) + "; it must be a number");
+  if (!(s.IniSto >= 0 && std::isfinite(s.IniSto)))
+    Refuse("initial_storage", "The initial storage is " + Text(s.IniSto) +
+                                  "; it must be a number 0 or more");
+  if (!(s.MaxEsc >= 0 && std::isfinite(s.MaxEsc)))
+    Refuse("max_escape", "The escape rate is " + Text(s.MaxEsc) + "; it must be a number 0 or more");
+  const TExtensions& e = m.Extensions;
+  if (e.SlowPath && !(e.BaseShare >= 0 && e.BaseShare <= 1))
+    Refuse("base_share", "The share of the slow path is " + Text(e.BaseShare) + "; it must be 0 to 1");
+  if (e.SlowPath && !(e.BaseAlpha > 0 && std::isfinite(e.BaseAlpha)))
+    Refuse("base_alpha", "The slow reaction factor is " + Text(e.BaseAlpha) +
+                             "; it must be a number above 0");
+  if (e.Evaporation && !(e.PetMean > 0 && std::isfinite(e.PetMean)))
+    Refuse("pet_mean", "The mean potential evaporation is " + Text(e.PetMean) +
+                           "; it must be a number above 0");
+}
+
+TFittedModel FittedOf(const TModelFile& m) {
+  return {m.Store, m.Reservoirs, m.Alpha, m.Extensions};
+}
+
+py::dict CriteriaDict(const TFitCriteria& fit) {
+  py::dict d;
+  for (const auto& info : Criteria) d[info.Key] = fit[info.Id];
+  return d;
+}
+
+void BindModel(py::module_& module) {
+  py::class_<TModelFile> c(module, "Model", R"(A fitted model: the parameters and extensions of a model file.
+
+The attributes are the model file's keys: max_storage, initial_storage,
+max_escape (the pre-reservoir), reservoirs and alpha (the cascade), and the
+extensions base_share, base_alpha (the slow path) and pet_mean (the escape
+following the potential evaporation), None while off. A calibration also
+fills objective, warm_up, the period fitted and criteria.
+
+Model(max_storage, initial_storage, max_escape, reservoirs, alpha,
+      *, base_share=None, base_alpha=None, pet_mean=None))");
+  c.def(py::init(&Construct), py::arg("max_storage"), py::arg("initial_storage"),
+        py::arg("max_escape"), py::arg("reservoirs"), py::arg("alpha"), py::kw_only(),
+        py::arg("base_share") = py::none(), py::arg("base_alpha") = py::none(),
+        py::arg("pet_mean") = py::none());
+  BindAttributes(c);
+  c.def_static("from_json", &FromJson, py::arg("text"),
+               "The model of a model file's text (ValueError naming what is wrong).");
+  c.def_static(
+      "load",
+      [](const std::string& path) {
+        const auto bytes = ReadWholeFile(path);
+        if (!bytes) Refuse("path", "\"" + path + "\" cannot be opened");
+        return FromJson(*bytes);
+      },
+      py::arg("path"), "The model of a model file (as tolvane-batch calibrate writes it).");
+  c.def("to_json", &FormatModelFile, "The model file's text of this model.");
+  c.def(
+      "save",
+      [](const TModelFile& m, const std::string& path) {
+        std::string error;
+        if (!WriteFileAtomically(path, FormatModelFile(m), &error, true))
+          throw py::value_error("path: The file \"" + path + "\" could not be written: " + error);
+      },
+      py::arg("path"), "Writes the model file (replaced whole or not at all).");
+  // Through the model file's text: copies, and pools of processes that
+  // send models to their workers.
+  c.def(py::pickle([](const TModelFile& m) { return FormatModelFile(m); }, &FromJson));
+  c.def("__repr__", &Repr);
+  c.def("__eq__", [](const TModelFile& a, const TModelFile& b) {
+    return FormatModelFile(a) == FormatModelFile(b);
+  });
+  BindSimulate(c);
+}

@@ -1,0 +1,205 @@
+// The Bayesian uncertainty: the error model's likelihood and the band
+// figures against hand computations, the sampler's chains the same on one
+// thread and two, a record made by the model plus known noise whose
+// parameters the posterior must hold, and a record with gaps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "model/bandstats.h"
+#include "model/bayes.h"
+#include "model/workpool.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+struct TLikelihoodCase {
+  const char* Name;
+  std::vector<double> Measured;
+  double Lambda, Sigma, Phi;
+  int WarmUp;
+  double Expected;  // worked out by hand, term by term
+};
+
+TEST(ErrorModel, LikelihoodOfTinyRecords) {
+  const std::vector<double> calculated{1.5, 1.5, 3, 3};
+  const TLikelihoodCase cases[] = {
+      {"lambda 0.5, phi 0.5", {1, 2, 4, 3}, 0.5, 0.2, 0.5, 0, -7.4465858537171785},
+      {"a gap: two steps to the next", {1, 2, NaN, 4}, 0.5, 0.2, 0.5, 0, -7.233433820742766},
+      {"the log, no correlation", {1, 2, NaN, 4}, 0, 0.3, 0, 0, -3.018191806286556},
+      {"a warm-up of two", {1, 2, 4, 3}, 0.5, 0.2, 0.5, 2, -3.5231674208499606},
+  };
+  for (const auto& c : cases) {
+    const TErrorModel model(c.Measured, TBoxCox{c.Lambda, 0.1}, c.WarmUp);
+    EXPECT_NEAR(model.LogLikelihood(calculated, {c.Sigma, c.Phi}), c.Expected, 1e-12) << c.Name;
+  }
+  const TErrorModel model(std::vector<double>{1, 2}, TBoxCox{0.2, 0.1}, 0);
+  EXPECT_EQ(model.LogLikelihood(std::vector<double>{1, NaN}, {0.2, 0}), -INFINITY);
+  EXPECT_EQ(model.LogLikelihood(std::vector<double>{1, 2}, {0.2, 1}), -INFINITY);
+}
+
+TEST(ErrorModel, TransformAndBack) {
+  EXPECT_EQ(TBoxCox({-0.5, 0.05}).Flow(2.5), INFINITY);  // beyond the ceiling of a negative lambda
+  for (const double lambda : {-0.5, 0.0, 0.2, 0.5}) {
+    const TBoxCox bc{lambda, 0.05};
+    for (const double q : {0.0, 0.01, 1.0, 37.5}) EXPECT_NEAR(bc.Flow(bc.Z(q)), q, 1e-12 * (1 + q));
+    EXPECT_EQ(bc.Flow(bc.Z(0) - 0.5), 0);  // cut at 0
+  }
+  EXPECT_DOUBLE_EQ(BoxCoxOffset(std::vector<double>{1, NaN, 3}), 0.02);
+}
+
+TEST(BandFigures, EnsembleScoresByHand) {
+  const std::vector<float> e{0, 0, 1, 2, 4};
+  EXPECT_NEAR(EnsembleCrps(e, 1.5), 1.3 - 0.8, 1e-12);
+  EXPECT_DOUBLE_EQ(EnsemblePit(e, 0), 0.2);  // the two equal members count half
+  EXPECT_DOUBLE_EQ(EnsemblePit(e, 1.5), 0.6);
+  EXPECT_DOUBLE_EQ(EnsemblePit(e, 5), 1);
+  EXPECT_EQ(EnsembleQuantile(e, 0.05), 0);
+  EXPECT_EQ(EnsembleQuantile(e, 0.5), 1);
+  EXPECT_EQ(EnsembleQuantile(e, 0.95), 4);
+  EXPECT_DOUBLE_EQ(ReliabilityIndex({0.5, 0.25, 0.75}), 1);
+  EXPECT_DOUBLE_EQ(ReliabilityIndex({0, 0, 0}), 0);
+  EXPECT_NEAR(ReliabilityIndex({0.1, 0.5, 0.8}), 1 - 0.4 / 3, 1e-12);
+}
+
+TEST(BandFigures, CoverageWidthAndHighFlowsByHand) {
+  const std::vector<double> measured{NaN, 1, 2, 3, 10, NaN}, q05{0, 0.5, 2.5, 1, 1, 1},
+      q25{0, 0.8, 2.6, 2, 2, 1}, q75{0, 1.2, 2.9, 2.5, 12, 1}, q95{5, 1.5, 3, 4, 9, 2},
+      pit{0.5, 0.25, 0.5, 0.75, 1, NaN}, crps{9, 0.1, 0.2, 0.3, 0.4, 9};
+  const TBandJudgement j = JudgePredictive(measured, q05, q25, q75, q95, pit, crps, 1);
+  EXPECT_EQ(j.All.Points, 4);
+  EXPECT_DOUBLE_EQ(j.All.Inside90, 0.5);
+  EXPECT_DOUBLE_EQ(j.All.Inside50, 0.5);
+  EXPECT_DOUBLE_EQ(j.All.RelativeWidth, 12.5 / 16);
+  EXPECT_DOUBLE_EQ(j.All.Crps, 0.25);
+  EXPECT_DOUBLE_EQ(j.All.Reliability, 0.75);
+  EXPECT_EQ(j.HighFlows.Points, 1);
+  EXPECT_DOUBLE_EQ(j.HighFlows.Inside90, 0);
+  EXPECT_DOUBLE_EQ(j.HighFlows.Inside50, 1);
+  EXPECT_DOUBLE_EQ(j.HighFlows.RelativeWidth, 0.8);
+  EXPECT_DOUBLE_EQ(j.HighFlows.Reliability, 0);
+}
+
+// A daily-like record made by the model with a known store, reservoirs and
+// alpha, plus noise of a known error model in transformed flows.
+const TStoreParameters Known{60, 30, 2.5};
+constexpr int KnownReservoirs = 3;
+constexpr double KnownAlpha = 0.35;
+const TErrorParameters KnownError{0.15, 0.7};
+
+TRecord MadeRecord(int n, double gapShare = 0) {
+  std::mt19937_64 random(7);
+  TRecord r;
+  for (int t = 1; t <= n; ++t) {
+    r.Time.push_back(t);
+    const double u = UnitUniform(random), v = UnitUniform(random);
+    r.Rain.push_back(u < 0.35 ? 40 * v * v : 0);
+    r.Runoff.push_back(1);
+  }
+  TBayesSettings plain;
+  TPosteriorSample truth;
+  truth.Store = Known;
+  truth.NrOfRes = KnownReservoirs;
+  truth.Alpha = KnownAlpha;
+  std::vector<double> run, noise(r.Runoff.size());
+  EXPECT_TRUE(PosteriorRun(r.View(), truth, plain, run));
+  const TBoxCox bc{0.2, BoxCoxOffset(run)};
+  SimulateResiduals(KnownError, random, noise);
+  for (std::size_t t = 1; t < run.size(); ++t) {
+    r.Runoff[t] = bc.Flow(bc.Z(run[t]) + noise[t]);
+    if (UnitUniform(random) < gapShare) r.Runoff[t] = NaN;
+  }
+  return r;
+}
+
+TBayesSettings Settings(int evaluations) {
+  TBayesSettings s;
+  s.Bounds = {5, 300};
+  s.WarmUp = 100;
+  s.Sampler.MaxEvaluations = evaluations;
+  s.Sampler.Seed = 3;
+  s.Draws = 300;
+  return s;
+}
+
+TEST(Posterior, SameSeedSameChainsOnOneThreadAndTwo) {
+  const TRecord r = MadeRecord(300);
+  const TBayesSettings s = Settings(1200);
+  TWorkPool one(1), two(2);
+  TPosterior a, b;
+  std::string error;
+  ASSERT_TRUE(SamplePosterior(r.View(), s, &one, a, error)) << error;
+  ASSERT_TRUE(SamplePosterior(r.View(), s, &two, b, error)) << error;
+  EXPECT_EQ(a.Chains.States, b.Chains.States);
+  EXPECT_EQ(a.Chains.Accepted, b.Chains.Accepted);
+  EXPECT_GT(a.Chains.Accepted, 0);
+  const TPredictiveBands x = PredictiveBands(r.View(), a, s, &one), y = PredictiveBands(r.View(), b, s, &two);
+  EXPECT_EQ(x.Q05, y.Q05);
+  EXPECT_EQ(x.Pit, y.Pit);
+}
+
+// The 5 and 95 % of a value over the draws.
+std::pair<double, double> Interval(const TPosterior& p, double (*of)(const TPosteriorSample&)) {
+  std::vector<float> values;
+  for (const auto& s : p.Draws) values.push_back(static_cast<float>(of(s)));
+  std::sort(values.begin(), values.end());
+  return {EnsembleQuantile(values, 0.05), EnsembleQuantile(values, 0.95)};
+}
+
+TEST(Posterior, RecordOfKnownModelAndNoiseInsideTheIntervals) {
+  const TRecord r = MadeRecord(900);
+  TWorkPool pool(2);
+  TPosterior p;
+  std::string error;
+  TBayesSettings settings = Settings(24000);
+  settings.Sampler.MinSteps = 3000;  // a long posterior, not the first that passes R-hat
+  ASSERT_TRUE(SamplePosterior(r.View(), settings, &pool, p, error)) << error;
+  EXPECT_TRUE(p.Chains.Converged);
+  struct TValue {
+    const char* Name;
+    double Truth;
+    double (*Of)(const TPosteriorSample&);
+  };
+  const TValue values[] = {
+      {"sigma", KnownError.Sigma, [](const TPosteriorSample& s) { return s.Error.Sigma; }},
+      {"phi", KnownError.Phi, [](const TPosteriorSample& s) { return s.Error.Phi; }},
+      {"reservoirs", KnownReservoirs, [](const TPosteriorSample& s) { return double(s.NrOfRes); }},
+      {"alpha", KnownAlpha, [](const TPosteriorSample& s) { return s.Alpha; }},
+      {"maximum storage", Known.MaxSto, [](const TPosteriorSample& s) { return s.Store.MaxSto; }},
+      {"escape", Known.MaxEsc, [](const TPosteriorSample& s) { return s.Store.MaxEsc; }},
+  };
+  for (const auto& v : values) {
+    const auto [low, high] = Interval(p, v.Of);
+    EXPECT_LE(low, v.Truth * (1 + 1e-6)) << v.Name;
+    EXPECT_GE(high, v.Truth * (1 - 1e-6)) << v.Name;
+  }
+}
+
+TEST(Posterior, RecordWithGapsLeavesThemOut) {
+  TRecord r = MadeRecord(400, 0.2);
+  r.Runoff[0] = NaN;  // the cascade starts from the first value measured
+  TWorkPool pool(2);
+  TPosterior p;
+  std::string error;
+  const TBayesSettings s = Settings(2000);
+  ASSERT_TRUE(SamplePosterior(r.View(), s, &pool, p, error)) << error;
+  const TPredictiveBands b = PredictiveBands(r.View(), p, s, &pool);
+  std::size_t gaps = 0;
+  for (std::size_t t = 0; t < r.Runoff.size(); ++t) {
+    EXPECT_TRUE(std::isfinite(b.Q95[t])) << t;
+    EXPECT_EQ(std::isnan(r.Runoff[t]), std::isnan(b.Pit[t])) << t;
+    gaps += std::isnan(r.Runoff[t]) && t >= 100;
+  }
+  const TBandJudgement j = JudgePredictive(r.Runoff, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, 100);
+  EXPECT_GT(gaps, 40u);
+  EXPECT_EQ(static_cast<std::size_t>(j.All.Points), 300 - gaps);
+  TRecord empty = r;
+  std::fill(empty.Runoff.begin(), empty.Runoff.end(), NaN);
+  EXPECT_FALSE(SamplePosterior(empty.View(), s, &pool, p, error));
+}
+
+}  // namespace
