@@ -11,3 +11,9 @@ void FuzzInputFile(const std::uint8_t* data, std::size_t size);
 // The output file readers: the Output tab's lines, the head, and every graph
 // kind read and drawn onto a canvas that only counts.
 void FuzzOutputFile(const std::uint8_t* data, std::size_t size);
+
+// The model file's reader: a file taken is written and read back the same.
+void FuzzModelFile(const std::uint8_t* data, std::size_t size);
+
+// The manifest of regional: every catchment taken names a folder and data.
+void FuzzManifest(const std::uint8_t* data, std::size_t size);

@@ -13,6 +13,8 @@ void Replay(const std::string& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   FuzzInputFile(data, bytes.size());
   FuzzOutputFile(data, bytes.size());
+  FuzzModelFile(data, bytes.size());
+  FuzzManifest(data, bytes.size());
 }
 
 TEST(FuzzRegressions, FoundInputsReplayCleanly) {

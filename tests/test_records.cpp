@@ -209,7 +209,7 @@ TEST(RecordGaps, AWholeMissingYearInsideACalibration) {
   // Validated from inside the gap: the cascade starts at the first
   // measured value, the table leaves the missing cells empty.
   r = Batch(dir, "validate model.json gap.csv --date-column 1 --rain-column P --runoff-column Q "
-                 "--from 1986-01-01 --table v.csv");
+                 "--from 1986-01-01 --warm-up 0 --table v.csv");
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Err.find("The record starts without measured runoff: the cascade starts from the "
                        "first measured value"),

@@ -30,12 +30,26 @@ std::string UsageText();
 std::string HelpText();
 std::string VersionText();
 
-// Arguments after the command, by the options of its table.
+// Arguments after the command, checked against every rule of its table
+// (values, ranges, choices, required, repeated, together, apart); error
+// names the option. The command becomes the one whose usage a mistake shows.
 struct TCommand;
+struct TOption;
 std::optional<TArgs> ParseArgs(int argc, char** argv, const TCommand& command, std::string& error);
+// Whether --help (or -h) is among the command's arguments, and its text:
+// that command's usage and options alone.
+bool WantsHelp(int argc, char** argv, const TCommand& command);
+std::string CommandHelpText(const TCommand& command);
+// The option of that name of the command being parsed; nullptr otherwise.
+const TOption* CurrentOption(const std::string& name);
 
-// An option's value, converted; value is left alone when the option is not
-// given. False (and error filled) when the value does not convert.
+// A text of the user's as a message shows it: control bytes as \xNN, and
+// cut after most characters with its length said.
+std::string EscapedText(const std::string& text);
+std::string ShortText(const std::string& text, std::size_t most = 80);
+
+// An option's value, converted; when it is not given, its declared default,
+// else value is left alone. False (and error filled) when the value does not convert.
 bool GetInt(const TArgs& args, const std::string& name, int& value, std::string& error);
 bool GetReal(const TArgs& args, const std::string& name, std::optional<double>& value,
              std::string& error);
@@ -48,6 +62,14 @@ std::vector<std::string> SplitAt(const std::string& text, char separator);
 
 // Whether two paths name the same file, existing or not.
 bool SameFile(const std::string& a, const std::string& b);
+// The refusal when output (given by option) is one of the other files of
+// the same command, its inputs and its other outputs; empty when none.
+std::string OutputClash(const std::string& option, const std::string& output,
+                        const std::vector<std::string>& others);
+
+// Whether a file of paths exists and --force is not given (said on
+// standard error): nothing is then to be written.
+bool RefuseExisting(const TArgs& args, const std::vector<std::string>& paths);
 
 // --european chooses semicolons and decimal commas for a CSV table.
 inline constexpr const char* EuropeanFlag = "--european";

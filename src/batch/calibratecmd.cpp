@@ -135,6 +135,14 @@ int CalibrateCommand(int argc, char** argv) {
     return UsageError("--validate-from and --validate-to go with --validate DATA2");
   // The record to fit.
   const std::string dataPath = AbsolutePath(args.Positional[0]);
+  {
+    const std::string next = validate ? AbsolutePath(args.Options.at("--validate")) : "";
+    std::string why = OutputClash("-o", bestPath, {dataPath, next});
+    // BEST.inp is run into BEST.out beside it.
+    if (why.empty() && !modelFile)
+      why = OutputClash("-o", ChangeFileExt(bestPath, ".out"), {dataPath, next});
+    if (!why.empty()) return UsageError(why);
+  }
   if (const auto bytes = ReadWholeFile(dataPath); !bytes) {
     std::cerr << "The file \"" << dataPath << "\"could not be opened. It may be damaged or in use "
               << "by another program.\n";

@@ -18,15 +18,16 @@ const std::vector<TOption>& TableOptions() {
        "dd.mm.yyyy [hh:mm]; they must follow each other at one step; the times become\n"
        "1, 2, 3 ...", false, '|'},
       {"--date-columns", "Y,M,D", "the date in three columns: year, month, day", false, '|'},
-      {"--time-unit", "day|hour", "the unit of the times made from dates (day by default)"},
+      {"--time-unit", "day|hour", "the unit of the times made from dates (day by default)", false, 0,
+       Choice, nullptr, "--date-column --date-columns"},
       {"--from", "X", "the first of the period, inclusive: a date when there are dates, a time\n"
                       "value otherwise"},
       {"--to", "X", "the last of the period, inclusive"},
-      {"--first-row", "N", "the first line of the table to take (1 by default)"},
-      {"--rows", "N", "how many lines to take (all by default)"},
+      {"--first-row", "N", "the first line of the table to take (1 by default)", false, 0, Whole(1)},
+      {"--rows", "N", "how many lines to take (all by default)", false, 0, Whole(1)},
       {"--delimiter", "auto|comma|semicolon|tab|whitespace",
        "the cell separator (auto: tabs, else semicolons, else commas, else runs of blanks);\n"
-       "whitespace: any run of blanks and tabs"},
+       "whitespace: any run of blanks and tabs", false, 0, Choice},
       {"--skip-lines", "N|auto",
        "lines before the header row, such as a data set's metadata (0 by default); auto:\n"
        "the first line whose fields look like names over a row of numbers"},
@@ -34,18 +35,20 @@ const std::vector<TOption>& TableOptions() {
        "how the dates are written: %d/%m/%Y, %m/%d/%Y, %Y%m%d ... (%Y, %m, %d, %H, %M);\n"
        "iso (the default) reads yyyy-mm-dd, yyyy/mm/dd and dd.mm.yyyy"},
       {"--decimal", "auto|point|comma",
-       "the decimal separator (auto: a comma with semicolons or tabs, a point otherwise)"},
+       "the decimal separator (auto: a comma with semicolons or tabs, a point otherwise)", false, 0,
+       Choice},
       {"--header", "auto|yes|no",
        "whether line 1 names the columns (auto: when a cell needed is neither a number nor a\n"
-       "missing-value code)"},
+       "missing-value code)", false, 0, Choice},
       {"--missing", "LIST",
        "the codes of a missing value beside an empty cell, comma separated\n"
        "(NA,NaN,-999,-9999 by default); missing rain is refused, missing runoff interpolated"},
       {"--max-gap", "N", "the longest run of missing runoff interpolated (3); where no input\n"
-                         "file is written a longer run is left out of the criteria"},
+                         "file is written a longer run is left out of the criteria", false, 0,
+       Whole(0), nullptr, nullptr, "--time-column"},
       {"--runoff-unit", "mm|m3/s|l/s|cfs",
        "the unit of the runoff column: mm per time unit (the default) or a discharge made\n"
-       "mm per time unit over --area; a negative discharge counts as missing"},
+       "mm per time unit over --area; a negative discharge counts as missing", false, 0, Choice},
       {"--area", "KM2", "the catchment's area in km2, for --runoff-unit", false, '&'},
       {"--pet-column", "N|NAME",
        "potential evaporation in mm per time unit, for a model whose escape follows it\n"
@@ -99,15 +102,18 @@ std::vector<TCommand> MakeCommands() {
            {{"-o", "FILE.inp", "the input file to write (--force replaces an existing one)", true},
             {"--option", "determine|predict",
              "determine the model from rain and runoff (at most 1500 points), or predict runoff\n"
-             "from rain (at most 501 points)", true},
+             "from rain (at most 501 points)", true, 0, Choice},
             {"--rain-column", "N|NAME", "rain in mm per time unit", true},
             {"--runoff-column", "N|NAME", "measured runoff in mm per time unit (to determine)"}},
-           {{"--max-storage", "X", "maximum dead storage of the pre-reservoir in mm", true},
-            {"--initial-storage", "X", "initial dead storage in mm, at most the maximum storage", true},
-            {"--max-escape", "X", "maximum escape rate in mm per time unit", true},
-            {"--reservoirs", "N", "number of reservoirs of the cascade, 1 to 5 (to predict)"},
-            {"--alpha", "X", "reaction factor alpha per time unit (to predict)", false, '&'},
-            {"--initial-runoff", "X", "runoff at the start in mm per time unit (to predict)", false, '&'},
+           {{"--max-storage", "X", "maximum dead storage of the pre-reservoir in mm", true, 0, Real()},
+            {"--initial-storage", "X", "initial dead storage in mm, at most the maximum storage", true,
+             0, Real()},
+            {"--max-escape", "X", "maximum escape rate in mm per time unit", true, 0, Real()},
+            {"--reservoirs", "N", "number of reservoirs of the cascade, 1 to 5 (to predict)", false, 0,
+             Whole(1, 5)},
+            {"--alpha", "X", "reaction factor alpha per time unit (to predict)", false, '&', Real()},
+            {"--initial-runoff", "X", "runoff at the start in mm per time unit (to predict)", false, '&',
+             Real()},
             {"--title1", "TEXT", "the first title line of the input file"},
             {"--title2", "TEXT",
              "the second title line (with dates it names the first date and the unit by\n"
@@ -119,7 +125,8 @@ std::vector<TCommand> MakeCommands() {
        {{"--table", "OUT.csv",
          "also the run's table in full precision (the shortest text that reads back to the\n"
          "same number), commas, a decimal point"},
-        {"--european", nullptr, "the table with semicolons and decimal commas"}}},
+        {"--european", nullptr, "the table with semicolons and decimal commas", false, 0, {}, nullptr,
+         "--table"}}},
       {"calibrate", CalibrateCommand, "DATA",
        "calibrate: the maximum storage, initial storage and escape rate of best fit over the\n"
        "whole range, whatever the record's own values; reservoirs and alpha by the exhaustive\n"
@@ -131,16 +138,18 @@ std::vector<TCommand> MakeCommands() {
              "(DATA an input file, or at most 1500 points); MODEL.json: a model file with the\n"
              "parameters, the period and the criteria (validate takes it as FITTED)", true},
             rain, runoff,
-            {"--objective", ObjectiveValue(), "the fit to make best (rsquare by default)"},
+            {"--objective", ObjectiveValue(), "the fit to make best (rsquare by default)", false, 0, Choice},
             {"--max-storage", "LO:HI", "the range of the maximum storage in mm (1:500 by default)"},
             {"--warm-up", "N",
              "the objective leaves out the first N points (the search for reservoirs and alpha\n"
-             "still uses every point)"},
+             "still uses every point)", false, 0, Whole(0)},
             {"--validate", "DATA2",
              "then validates the fit on DATA2 (an input file, or a table read with the table\n"
              "options) and prints the report"},
-            {"--validate-from", "X", "DATA2's first date or time, in place of --from"},
-            {"--validate-to", "X", "DATA2's last date or time, in place of --to"},
+            {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {},
+             nullptr, "--validate"},
+            {"--validate-to", "X", "DATA2's last date or time, in place of --to", false, 0, {}, nullptr,
+             "--validate"},
             {"--slow-path", nullptr,
              "beside the design (-o MODEL.json only): a share of each recharge (0 to 1) goes\n"
              "through one slow linear reservoir, its reaction factor searched over 0.0005 to 0.5\n"
@@ -158,7 +167,8 @@ std::vector<TCommand> MakeCommands() {
        "prints what was used, the period and every criterion, rounded and in full precision.\n"
        "FITTED: a determination's FILE.inp or FILE.out, or a MODEL.json; DATA: a\n"
        "determination's FILE.inp or a table read with the table options, up to 100000 points",
-       WithTableOptions({{"--warm-up", "N", "the first N points are left out of the criteria"},
+       WithTableOptions({{"--warm-up", "N", "the first N points are left out of the criteria", false, 0,
+                          Whole(0)},
                          {"--table", "OUT.csv",
                           "the run's table in full precision (date when known, time, rain,\n"
                           "recharge, measured, calculated; quick and slow with a slow path); a\n"
@@ -209,27 +219,31 @@ std::vector<TCommand> MakeCommands() {
        WithTableOptions(
            {{"-o", "PREFIX", "the start of the names of the tables written", true},
             rain, runoff,
-            {"--method", "bayes|glue", "bayes (by default) or glue"},
+            {"--method", "bayes|glue", "bayes (by default) or glue", false, 0, Choice},
             {"--samples", "N",
              "glue: how many samples (10000 by default); bayes: the most model runs (20000 by\n"
-             "default; fewer once R-hat of every parameter is below 1.2)"},
+             "default; fewer once R-hat of every parameter is below 1.2)", false, 0,
+             Whole(1, 1000000)},
             {"--lambda", "X", "bayes: the Box-Cox exponent of the flows (0.2 by default, 0 the log)"},
             {"--errors", "ar1|independent",
              "bayes: residuals with a lag-one correlation sampled with the rest (ar1, by default)\n"
-             "or independent"},
-            {"--objective", ObjectiveValue(), "what judges a sample (nse by default)"},
-            {"--threshold", "X", "behavioural: an objective of X or more"},
+             "or independent", false, 0, Choice},
+            {"--objective", ObjectiveValue(), "what judges a sample (nse by default)", false, 0, Choice},
+            {"--threshold", "X", "behavioural: an objective of X or more", false, 0, Real(-1e308, 1)},
             {"--best-share", "P",
              "behavioural: the best share P of the samples (0.1, the best 10 %, by default)",
-             false, '|'},
+             false, '|', RealAbove(0, 1)},
             {"--max-storage", "LO:HI", "the range of the maximum storage in mm (1:500 by default)"},
-            {"--warm-up", "N", "the criteria and the band's figures leave out the first N points"},
+            {"--warm-up", "N", "the criteria and the band's figures leave out the first N points", false,
+             0, Whole(0)},
             {"--seed", "S", "the seed of the samples (1 by default): the same seed, the same samples"},
             {"--validate", "DATA2",
              "also the band on DATA2 (PREFIX_validation_bands.csv: glue the behavioural set's,\n"
              "bayes the predictive one) and its figures"},
-            {"--validate-from", "X", "DATA2's first date or time, in place of --from"},
-            {"--validate-to", "X", "DATA2's last date or time, in place of --to"},
+            {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {},
+             nullptr, "--validate"},
+            {"--validate-to", "X", "DATA2's last date or time, in place of --to", false, 0, {}, nullptr,
+             "--validate"},
             {"--slow-path", nullptr,
              "the slow path's share and reaction factor sampled too; with --pet-column the\n"
              "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},
@@ -238,22 +252,27 @@ std::vector<TCommand> MakeCommands() {
              "value (dotty_KEY), the band around the measured runoff (band, validation_band);\n"
              "bayes: the predictive band (band, validation_band) and the PIT diagram (pit,\n"
              "validation_pit)"},
-            {"--plot-format", "png|svg", "the pictures' format (png by default)"}},
+            {"--plot-format", "png|svg", "the pictures' format (png by default)", false, 0, Choice,
+             "png", "--plots"}},
            {{"--force", nullptr, "replace existing tables"}})},
       {"table", TableCommand, "FILE.out",
        "table: the table of an output file (either option) as CSV for a spreadsheet, with the\n"
        "values it prints; a header row, then one row per point, commas and a decimal point",
-       {{"-o", "OUT.csv", "the table to write (an existing one is replaced)", true},
-        {"--european", nullptr, "semicolons between cells and decimal commas"}}},
+       {{"-o", "OUT.csv", "the table to write (--force replaces an existing one)", true},
+        {"--european", nullptr, "semicolons between cells and decimal commas"},
+        {"--force", nullptr, "replace an existing OUT.csv"}}},
       {"graph", GraphCommand, "FILE.out",
        "graph: one graph of an output file, saved as the extension of -o says: a 24-bit bitmap\n"
        "(.bmp) or a PNG (.png) of 623 x 465 pixels, or an SVG drawing (.svg) of that size",
        {{"--kind", "1|2|3|4|7",
          "1 runoff in time, 3 rain and recharge, 7 observed against calculated runoff (of a\n"
-         "determination); 2 runoff in time, 4 rain and recharge (of a prediction)", true},
-        {"-o", "GRAPH.bmp|GRAPH.png|GRAPH.svg", "the file to write (an existing one is replaced)", true},
+         "determination); 2 runoff in time, 4 rain and recharge (of a prediction)", true, 0, Choice},
+        {"-o", "GRAPH.bmp|GRAPH.png|GRAPH.svg", "the file to write (--force replaces an existing one)", true},
         {"--scale", "1|2|3",
-         "a PNG drawn at that multiple of the size, text and lines scaled (1 by default)"}}},
+         "a PNG drawn at that multiple of the size, text and lines scaled (1 by default)", false, 0,
+         Whole(1, 3), "1"},
+        {"--force", nullptr, "replace an existing graph file"}},
+       "graph needs FILE.out, --kind and -o"},
       {"regional", RegionalCommand, "MANIFEST.csv",
        "regional: calibrates and validates every catchment of a manifest (a header row, then\n"
        "one row a catchment: id, data, the table options as columns such as rain_column,\n"
@@ -264,21 +283,25 @@ std::vector<TCommand> MakeCommands() {
        "yes: the predictive band of uncertainty --method bayes judged on the validation too (the\n"
        "share it holds, its width, CRPS, PIT reliability, the share of the top tenth it holds)",
        {{"-o", "OUTDIR", "the folder of the results (made when missing)", true},
-        {"--jobs", "N", "catchments run at once, each on one core (all cores by default)"},
+        {"--jobs", "N", "catchments run at once, each on one core (all cores by default)", false, 0,
+         Whole(1)},
         {"--shard", "I/N",
          "only every N-th catchment from the I-th, for N machines; the summary is then\n"
          "OUTDIR/summary-I-of-N.csv (regional-merge joins them)"},
         {"--force", nullptr, "run catchments again whose results are complete"},
         {"--plots", "DIR", "also the cumulative distributions of NSE and KGE over the catchments,\n"
                            "calibration and validation: DIR/cdf-nse.png and DIR/cdf-kge.png"},
-        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings"}}},
+        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings", false, 0, Choice,
+         "png", "--plots"}}},
       {"regional-merge", RegionalMergeCommand, "OUTDIR...",
        "regional-merge: joins the summaries of the shards of regional (each OUTDIR's\n"
        "summary.csv and summary-I-of-N.csv, or the files named) into one, in the manifest's\n"
        "order when every OUTDIR has the same, by id otherwise; an id given twice is refused",
-       {{"-o", "SUMMARY.csv", "the summary to write (an existing one is replaced)", true},
+       {{"-o", "SUMMARY.csv", "the summary to write (--force replaces an existing one)", true},
+        {"--force", nullptr, "replace an existing SUMMARY.csv"},
         {"--plots", "DIR", "also the cumulative distributions of NSE and KGE, as regional draws them"},
-        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings"}}},
+        {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings", false, 0, Choice,
+         "png", "--plots"}}},
       {"camels", CamelsCommand, "CAMELS_DIR",
        "camels: an unpacked CAMELS-US folder made into one table a basin\n"
        "(STUDY_DIR/ID.csv: date,P,T,Tmin,Tmax,PET,Q with Q in mm/day by the forcing's area)\n"
@@ -287,13 +310,14 @@ std::vector<TCommand> MakeCommands() {
        "by their names anywhere below CAMELS_DIR; STUDY_DIR/basins.csv says how each went",
        {{"-o", "STUDY_DIR", "the folder of the tables and the manifest (made when missing)", true},
         {"--basins", "ID,ID|FILE", "the basins to take (all that have files by default)"},
-        {"--forcing", "daymet|maurer|nldas", "the forcing data set (daymet by default)"},
+        {"--forcing", "daymet|maurer|nldas", "the forcing data set (daymet by default)", false, 0,
+         Choice},
         {"--pet", "oudin|model-output",
          "PET by Oudin's formula from the temperature and latitude (the default), or from\n"
-         "the basin's ID_05_model_output.txt where there is one"},
+         "the basin's ID_05_model_output.txt where there is one", false, 0, Choice},
         {"--calibrate", "FROM:TO", "the calibration period, after a year of warm-up"},
         {"--validate", "FROM:TO", "the validation period, after a year of warm-up"},
-        {"--jobs", "N", "basins read at once (all cores by default)"}}},
+        {"--jobs", "N", "basins read at once (all cores by default)", false, 0, Whole(1)}}},
   };
 }
 

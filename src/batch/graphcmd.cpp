@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     return Usage("graph needs FILE.out, --kind and -o");
   const std::string& file = args.Positional[0];
   const std::string& out = args.Options.at("-o");
+  if (const std::string why = OutputClash("-o", out, {file}); !why.empty()) return Usage(why);
+  if (RefuseExisting(args, {out})) return ExitFailed;
   const auto code = ParseInteger(args.Options.at("--kind"));
   const auto kind = code ? GraphKindFromCode(*code) : std::nullopt;
   if (!kind) return Usage("--kind must be 1, 2, 3, 4 or 7");

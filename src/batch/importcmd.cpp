@@ -1,6 +1,7 @@
 // tolvane-batch import: a table of a spreadsheet turned into an input file,
 // through the checks of the input sheet's fields. The table itself is read
 // by the files layer's reader, which the window's import shares.
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -8,16 +9,46 @@
 #include <vector>
 
 #include "base/numformat.h"
+#include "base/numparse.h"
 #include "batch/batchargs.h"
 #include "batch/commands.h"
 #include "batch/consoledialogs.h"
 #include "batch/tableargs.h"
+#include "batch/validatecmd.h"
 #include "files/filepaths.h"
+#include "files/parameterranges.h"
 #include "files/tableimport.h"
 #include "graphs/quorellutils.h"
 #include "model/dmquorell.h"
 #include "sheet/fieldchecks.h"
 #include "sheet/sheetseries.h"
+
+namespace {
+
+// The parameters within their physical range, as given and as the input
+// file holds them (two decimals from 1 on, three below).
+std::string ParameterFault(const TArgs& args, bool analysis) {
+  std::vector<TParameter> given{TParameter::MaxStorage, TParameter::InitialStorage,
+                                TParameter::MaxEscape};
+  if (!analysis) given.insert(given.end(), {TParameter::Reservoirs, TParameter::Alpha,
+                                            TParameter::InitialRunoff});
+  for (const TParameter p : given) {
+    const TParameterRange& range = RangeOf(p);
+    const std::string& text = args.Options.at(range.Option);
+    const double value = *ParseReal(text);
+    const double decimals = std::fabs(value) >= 1 ? 100 : 1000;
+    const double stored = std::round(value * decimals) / decimals;
+    if (const std::string why = RangeFault(p, value); !why.empty())
+      return std::string(range.Option) + " " + why;
+    if (const std::string why = RangeFault(p, stored); !why.empty())
+      return std::string(range.Option) + " " + text + ": an input file holds it as " +
+             FormatGeneral(stored, '.') + " (" + (decimals == 100 ? "two" : "three") +
+             " decimals), and " + why;
+  }
+  return "";
+}
+
+}  // namespace
 
 int ImportCommand(int argc, char** argv) {
   std::string error;
@@ -66,8 +97,12 @@ int ImportCommand(int argc, char** argv) {
     if (!check.Messages.empty()) return UsageError(check.Messages.front());
   }
 
+  if (const std::string why = ParameterFault(args, analysis); !why.empty()) return UsageError(why);
+
   const std::string csvPath = args.Positional[0];
   const std::string outPath = AbsolutePath(args.Options.at("-o"));
+  if (const std::string why = OutputClash("-o", outPath, {AbsolutePath(csvPath)}); !why.empty())
+    return UsageError(why);
   std::error_code ec;
   if (std::filesystem::exists(outPath, ec) && !args.Has("--force")) {
     std::cerr << outPath << ": exists already; give --force to replace it\n";
@@ -75,7 +110,7 @@ int ImportCommand(int argc, char** argv) {
   }
   const auto bytes = ReadWholeFile(csvPath);
   if (!bytes) {
-    std::cerr << csvPath << ": cannot be opened\n";
+    std::cerr << csvPath << ": cannot be opened: " << NotAFileReason(csvPath) << "\n";
     return ExitFailed;
   }
   table.FileName = csvPath;
@@ -91,6 +126,10 @@ int ImportCommand(int argc, char** argv) {
                  "written\n";
   if (!read.Ok()) {
     std::cerr << read.Error << "\n";
+    return ExitFailed;
+  }
+  if (const std::string fault = ShortPeriodFault(*bytes, read, table); !fault.empty()) {
+    std::cerr << fault << "\n";
     return ExitFailed;
   }
   const int limit = SheetCapacity(analysis);
@@ -137,7 +176,11 @@ int ImportCommand(int argc, char** argv) {
               << ": runoff interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
   dm.FileName = outPath;
   dm.NrOfData = n;
-  if (!dm.WriteInputFile()) return ExitFailed;
+  if (!dm.WriteInputFile()) {
+    // The designed message names no reason; the system's is the one to act on.
+    if (!dm.WriteFailure.empty()) std::cerr << outPath << ": " << dm.WriteFailure << "\n";
+    return ExitFailed;
+  }
   std::cout << read.Summary << "\n" << outPath << ": " << n << " points";
   if (read.LeftOut > 0)
     std::cout << " (" << read.LeftOut << (read.LeftOut == 1 ? " row" : " rows")

@@ -8,8 +8,14 @@
 int main(int argc, char** argv) {
   if (argc < 2) return UsageError("no command given");
   const std::string command = argv[1];
-  for (const TCommand& c : Commands())
-    if (command == c.Name) return c.Run(argc, argv);
+  for (const TCommand& c : Commands()) {
+    if (command != c.Name) continue;
+    if (WantsHelp(argc, argv, c)) {
+      std::cout << CommandHelpText(c);
+      return ExitOk;
+    }
+    return c.Run(argc, argv);
+  }
   if (command == "--help" || command == "-h") {
     std::cout << HelpText();
     return ExitOk;

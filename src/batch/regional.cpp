@@ -66,7 +66,13 @@ std::string IdFault(const std::string& id) {
   if (id == "." || id == "..") return "the id \"" + id + "\" names no folder of its own";
   for (char c : id)
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < ' ')
-      return "the id \"" + id + "\" holds a character a folder name cannot (a slash or a control)";
+      return "the id \"" + ShortText(id) +
+             "\" holds a character a folder name cannot (a slash or a control)";
+  // The names the study writes beside the catchments' folders.
+  for (const char* own : {"summary.", "summary-", "ids.txt"})
+    if (id.starts_with(own))
+      return "the id \"" + ShortText(id) +
+             "\" is a name the study writes for itself (summary.csv, summary-I-of-N.csv, ids.txt)";
   return "";
 }
 
@@ -102,13 +108,22 @@ std::string InManifestWords(std::string message) {
 }
 
 TManifest ReadManifest(const std::string& path) {
-  TManifest manifest;
   const auto bytes = ReadWholeFile(path);
   if (!bytes) {
-    manifest.Error = path + ": cannot be opened";
+    TManifest manifest;
+    manifest.Error = path + ": cannot be opened: " + NotAFileReason(path);
     return manifest;
   }
-  const auto lines = SplitAt(*bytes, '\n');
+  return ParseManifest(*bytes, path);
+}
+
+TManifest ParseManifest(std::string bytes, const std::string& path) {
+  TManifest manifest;
+  // A byte-order mark as spreadsheets write it, and lines ended by CR
+  // alone as old ones do, read as the tables do.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  if (bytes.find('\n') == std::string::npos) std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  const auto lines = SplitAt(bytes, '\n');
   if (lines.empty() || lines[0].empty()) {
     manifest.Error = path + ": no header row (id,data,...)";
     return manifest;
@@ -118,11 +133,11 @@ TManifest ReadManifest(const std::string& path) {
   std::set<std::string> seen;
   for (const auto& name : header) {
     if (std::find(known.begin(), known.end(), name) == known.end()) {
-      manifest.Error = path + ":1: unknown column \"" + name + "\"";
+      manifest.Error = path + ":1: unknown column \"" + ShortText(name) + "\"";
       return manifest;
     }
     if (!seen.insert(name).second) {
-      manifest.Error = path + ":1: the column \"" + name + "\" is given twice";
+      manifest.Error = path + ":1: the column \"" + ShortText(name) + "\" is given twice";
       return manifest;
     }
   }
@@ -165,11 +180,11 @@ TManifest ReadManifest(const std::string& path) {
       return manifest;
     }
     if (!ids.insert(c.Id).second) {
-      manifest.Error = where + "the id \"" + c.Id + "\" is given twice";
+      manifest.Error = where + "the id \"" + ShortText(c.Id) + "\" is given twice";
       return manifest;
     }
     if (c.Data.empty()) {
-      manifest.Error = where + "no data file for \"" + c.Id + "\"";
+      manifest.Error = where + "no data file for \"" + ShortText(c.Id) + "\"";
       return manifest;
     }
     manifest.Catchments.push_back(std::move(c));

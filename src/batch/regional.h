@@ -42,6 +42,9 @@ const std::vector<std::string>& ManifestColumns();
 // unknown column, a missing id or data column, an id unfit as a folder
 // name or given twice are refused, naming the line.
 TManifest ReadManifest(const std::string& path);
+// The same from the manifest's bytes; path names it in messages and its
+// folder is where data paths start.
+TManifest ParseManifest(std::string bytes, const std::string& path);
 // The manifest's own words in a message of the command line's:
 // "--rain-column" becomes "rain_column".
 std::string InManifestWords(std::string message);

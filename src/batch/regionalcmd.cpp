@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -228,6 +230,8 @@ std::string SettingsOf(const TCatchment& c) {
 // The row of a catchment whose results are complete and were made with
 // these settings; empty otherwise.
 std::optional<std::string> CompleteRow(const TCatchment& c, const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(folder, ec))) return std::nullopt;
   const auto settings = ReadWholeFile((folder / SettingsFile).string());
   const auto row = ReadWholeFile((folder / RowFile).string());
   if (!settings || *settings != SettingsOf(c) || !row) return std::nullopt;
@@ -317,8 +321,13 @@ int RegionalCommand(int argc, char** argv) {
   const fs::path out = AbsolutePath(args.Options.at("-o"));
   std::error_code ec;
   fs::create_directories(out, ec);
-  if (!fs::is_directory(out, ec)) {
-    std::cerr << out.string() << ": is no folder and cannot be made one\n";
+  if (!fs::is_directory(out)) {
+    std::cerr << out.string() << ": is no folder and cannot be made one"
+              << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return ExitFailed;
+  }
+  if (access(out.c_str(), W_OK) != 0) {
+    std::cerr << out.string() << ": cannot be written in: " << std::strerror(errno) << "\n";
     return ExitFailed;
   }
 
@@ -361,7 +370,10 @@ int RegionalCommand(int argc, char** argv) {
       std::error_code made;
       fs::create_directories(folder, made);
       std::string why;
-      if (!fs::is_directory(folder, made)) {
+      if (fs::is_symlink(fs::symlink_status(folder, made))) {
+        // Never followed: what it points at is no folder of this study.
+        row.Message = folder.string() + ": is a symbolic link; the results go into a folder of its own";
+      } else if (!fs::is_directory(folder, made)) {
         row.Message = folder.string() + ": is no folder and cannot be made one";
       } else {
         RemoveBrokenWrites(folder, {RowFile, SettingsFile, "model.json", "validation.csv", "log.txt"});
@@ -377,8 +389,10 @@ int RegionalCommand(int argc, char** argv) {
         }
       }
       const std::string line = FormatSummaryRow(row);
-      if (!log.str().empty() && !Write(folder / "log.txt", log.str(), why)) log << why;
-      if (fs::is_directory(folder, made))
+      // A folder of its own only: a link's target is never written.
+      const bool own = fs::is_directory(fs::symlink_status(folder, made));
+      if (own && !log.str().empty() && !Write(folder / "log.txt", log.str(), why)) log << why;
+      if (own)
         Write(folder / RowFile, SummaryHeader() + "\n" + line + "\n", why);
       rows[i] = line;
       progress.Finished(row);

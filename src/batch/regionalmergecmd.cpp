@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 
+#include "batch/batchargs.h"
 #include "batch/commands.h"
 #include "batch/regional.h"
 #include "batch/plots.h"
@@ -40,6 +41,7 @@ int RegionalMergeCommand(int argc, char** argv) {
     return UsageError("regional-merge takes the OUTDIR of each shard (or their summaries)");
   if (const std::string why = PlotFormatFault(args); !why.empty()) return UsageError(why);
   const std::string target = AbsolutePath(args.Options.at("-o"));
+  if (RefuseExisting(args, {target})) return ExitFailed;
 
   std::map<std::string, std::pair<std::string, std::string>> rows;  // id: row, file
   std::vector<std::string> order;  // the manifest's, when every folder has the same
@@ -63,9 +65,11 @@ int RegionalMergeCommand(int argc, char** argv) {
     }
     for (const auto& file : summaries) {
       ++files;
+      if (const std::string why = OutputClash("-o", target, {file.string()}); !why.empty())
+        return UsageError(why);
       const auto bytes = ReadWholeFile(file.string());
       if (!bytes) {
-        std::cerr << file.string() << ": cannot be opened\n";
+        std::cerr << file.string() << ": cannot be opened: " << NotAFileReason(file.string()) << "\n";
         return ExitFailed;
       }
       const auto lines = SplitAt(*bytes, '\n');

@@ -17,6 +17,7 @@
 #include "files/filepaths.h"
 #include "files/inputlayout.h"
 #include "model/dmquorell.h"
+#include "model/validation.h"
 
 int RunCommand(int argc, char** argv) {
   std::string error;
@@ -36,7 +37,7 @@ int RunCommand(int argc, char** argv) {
     return UsageError("--table must name a file other than the input and output files");
   const auto content = ReadWholeFile(dm.FileName);
   if (!content) {
-    std::cerr << dm.OpenFailureText() << "\n";
+    std::cerr << dm.OpenFailureText() << "\n" << dm.FileName << ": " << NotAFileReason(dm.FileName) << "\n";
     return ExitUsage;
   }
   const bool analysis = HoldsDetermination(*content);
@@ -45,6 +46,12 @@ int RunCommand(int argc, char** argv) {
     dm.RunModel(analysis);
   } catch (const TInOutError& e) {
     std::cerr << e.what() << "\n";
+    // The run's own words name no file: say which, and what it is.
+    std::cerr << dm.FileName << ": "
+              << (IsInputFile(*content) ? "a parameter of this input file is no number"
+                                        : "is no input file of Tolvane (its second line is neither "
+                                          "\" Analysis and reconstruction\" nor \" Prediction runoff\")")
+              << "\n";
     return ExitFailed;
   }
   if (!dm.RunSucceeded(analysis)) return ExitFailed;

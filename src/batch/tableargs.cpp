@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "batch/commands.h"
 #include "files/tabledates.h"
 
 std::string OptionOr(const TArgs& args, const std::string& name, const std::string& otherwise) {
   const auto it = args.Options.find(name);
-  return it == args.Options.end() ? otherwise : it->second;
+  if (it != args.Options.end()) return it->second;
+  const TOption* declared = CurrentOption(name);
+  return declared && declared->Default ? declared->Default : otherwise;
 }
 
 namespace {

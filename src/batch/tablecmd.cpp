@@ -19,6 +19,7 @@ int TableCommand(int argc, char** argv) {
   const std::string& path = args.Positional[0];
   const std::string& out = args.Options.at("-o");
   if (SameFile(path, out)) return UsageError("-o must name a file other than the output file");
+  if (RefuseExisting(args, {out})) return ExitFailed;
   const auto content = ReadWholeFile(path);
   if (!content) {
     std::cerr << ResultsOpenFailureText(path) << "\n";

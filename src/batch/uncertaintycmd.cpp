@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int MostSamples = 1000000;
 
 void Append(std::string& out, double value) {
   if (std::isnan(value)) return;
@@ -105,13 +104,6 @@ std::string BandLine(const char* what, const TBandFit& fit) {
          " of the mean measured runoff";
 }
 
-bool Write(const std::string& path, const std::string& text) {
-  std::string error;
-  if (WriteFileAtomically(path, text, &error)) return true;
-  std::cerr << "The file \"" << path << "\" could not be written: " << error << "\n";
-  return false;
-}
-
 // One line on a terminal: the samples judged and the time left.
 class TProgressLine {
 public:
@@ -152,8 +144,6 @@ int UncertaintyCommand(int argc, char** argv) {
   if (!GetFitOptions(args, settings.Objective, settings.Bounds, error)) return UsageError(error);
   if (!GetWarmUp(args, settings.WarmUp, error) || !GetInt(args, "--samples", settings.Samples, error))
     return UsageError(error);
-  if (settings.Samples < 1 || settings.Samples > MostSamples)
-    return UsageError("--samples must be 1 to " + std::to_string(MostSamples));
   if (args.Options.count("--seed")) {
     const std::string& text = args.Options.at("--seed");
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), settings.Seed);
@@ -190,6 +180,10 @@ int UncertaintyCommand(int argc, char** argv) {
   if (plots) pictures = UncertaintyChartPaths(settings.SlowPath, validate, plotDir, "." + format);
   std::vector<std::string> written = outputs;
   written.insert(written.end(), pictures.begin(), pictures.end());
+  const std::vector<std::string> inputs{AbsolutePath(args.Positional[0]),
+                                        validate ? AbsolutePath(args.Options.at("--validate")) : ""};
+  for (const std::string& path : written)
+    if (const std::string why = OutputClash("-o", path, inputs); !why.empty()) return UsageError(why);
   std::error_code ec;
   for (const std::string& path : written)
     if (std::filesystem::exists(path, ec) && !args.Has("--force")) {
@@ -245,17 +239,22 @@ int UncertaintyCommand(int argc, char** argv) {
     return ExitFailed;
   }
   const TBands bands = ComputeBands(data.View(), samples, *behavioural, settings, &pool);
-  if (!Write(outputs[0], SamplesText(samples, *behavioural, settings.SlowPath)) ||
-      !Write(outputs[1], BandsText(data, bands)))
-    return ExitFailed;
   std::optional<TBandFit> nextFit;
   TBands nextBands;
   if (validate) {
     TUncertaintySettings other = settings;
     other.Pet = next.Pets;
     nextBands = ComputeBands(next.View(), samples, *behavioural, other, &pool);
-    if (!Write(outputs[2], BandsText(next, nextBands))) return ExitFailed;
     nextFit = JudgeBands(next.Runoffs, nextBands, settings.WarmUp);
+  }
+  // The samples and their bands belong together: all replaced or none.
+  std::vector<std::pair<std::string, std::string>> set{
+      {outputs[0], SamplesText(samples, *behavioural, settings.SlowPath)},
+      {outputs[1], BandsText(data, bands)}};
+  if (validate) set.emplace_back(outputs[2], BandsText(next, nextBands));
+  if (!WriteFilesTogether(set, &error)) {
+    std::cerr << "The tables were not written: " << error << "\n";
+    return ExitFailed;
   }
   if (plots) {
     std::filesystem::create_directories(plotDir, ec);

@@ -2,9 +2,11 @@
 // fitted to, by the determination's reconstruction without its search.
 #include "batch/validatecmd.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <tuple>
 
 #include "base/numformat.h"
 #include "batch/commands.h"
@@ -111,6 +113,29 @@ std::string ValidationTable(const TValidationData& data, const TValidation& v) {
   return out;
 }
 
+std::string ShortPeriodFault(const std::string& bytes, const TTableImport& read,
+                             const TTableImportOptions& options) {
+  if (!read.Dated) return "";
+  // ISO dates compare as texts; a bound of another form is left to the reader.
+  auto iso = [](const std::string& d) {
+    return d.size() >= 10 && d[4] == '-' && d[7] == '-' ? d.substr(0, 10) : std::string();
+  };
+  const std::string first = iso(read.FirstDate), last = iso(read.LastDate);
+  const std::string from = iso(options.From), to = iso(options.To);
+  std::string why;
+  if (!from.empty() && !first.empty() && first > from)
+    why = "the record starts on " + read.FirstDate + ", after --from " + options.From;
+  else if (!to.empty() && !last.empty() && last < to)
+    why = "the record ends on " + read.LastDate + ", before --to " + options.To;
+  if (why.empty()) return "";
+  const auto mark = bytes.find('\x1A');
+  if (mark != std::string::npos && bytes.find_first_not_of("\r\n\x1A", mark) != std::string::npos)
+    why += " (a Ctrl-Z byte at line " +
+           std::to_string(1 + std::count(bytes.begin(), bytes.begin() + static_cast<long>(mark), '\n')) +
+           " ends the table there)";
+  return options.FileName + ": " + why + ": the period asked is not all in the file";
+}
+
 bool CheckDataOptions(const TArgs& args, std::string& error) {
   if (!HasTableOptions(args)) return true;
   TTableImportOptions options;
@@ -146,7 +171,7 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   data.Path = AbsolutePath(path);
   auto bytes = ReadWholeFile(data.Path);
   if (!bytes) {
-    err << data.Path << ": cannot be opened\n";
+    err << data.Path << ": cannot be opened: " << NotAFileReason(data.Path) << "\n";
     return ExitUsage;
   }
   if (IsInputFile(*bytes) || !HasTableOptions(args)) {
@@ -199,6 +224,10 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
     if (read.Dated) err << " (" << read.FirstDate << " to " << read.LastDate << ")";
     err << "; " << command << " takes at most " << ValidationCapacity
         << " (choose them with --first-row and --rows, or --from and --to)\n";
+    return ExitFailed;
+  }
+  if (const std::string fault = ShortPeriodFault(*bytes, read, options); !fault.empty()) {
+    err << fault << "\n";
     return ExitFailed;
   }
   if (const std::string fault = FirstSeriesFault(read, path); !fault.empty()) {
@@ -311,6 +340,14 @@ int ValidateCommand(int argc, char** argv) {
     std::cerr << fittedPath
               << ": the model's escape does not follow the evaporation; --pet-column is not "
                  "used\n";
+  const std::string dataPath = AbsolutePath(args.Positional[1]);
+  const std::string tableOut = OptionOr(args, "--table", ""), plotOut = OptionOr(args, "--plot", "");
+  for (const auto& [option, out, other] :
+       {std::tuple{"--table", tableOut, plotOut}, std::tuple{"--plot", plotOut, tableOut}})
+    if (!out.empty())
+      if (const std::string why = OutputClash(option, AbsolutePath(out), {fittedPath, dataPath, other.empty() ? "" : AbsolutePath(other)});
+          !why.empty())
+        return UsageError(why);
   TValidationData data;
   data.TemperatureColumn = fitted.TemperatureColumn;
   data.TMinColumn = fitted.TMinColumn;

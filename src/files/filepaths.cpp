@@ -45,9 +45,21 @@ std::optional<std::string> ReadStream(std::ifstream& in) {
 
 }  // namespace
 
+std::string NotAFileReason(const std::string& path) {
+  struct stat s {};
+  if (stat(path.c_str(), &s) != 0) return std::strerror(errno);
+  if (S_ISREG(s.st_mode)) return "";
+  if (S_ISDIR(s.st_mode)) return "is a folder, not a file";
+  if (S_ISFIFO(s.st_mode)) return "is a named pipe, not a file";
+  if (S_ISSOCK(s.st_mode)) return "is a socket, not a file";
+  return "is a device, not a file";
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  // Only a regular file: a pipe would block the reading for ever and a
+  // device such as /dev/zero never ends.
+  struct stat s {};
+  if (stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   // A read error (a file such as /proc/self/mem) is thrown by the stream
@@ -69,22 +81,29 @@ bool Fail(std::string* error, const std::string& text) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
-                         bool syncToDisk) {
+namespace {
+
+// bytes in a new file beside path, under a temporary name, with the mode
+// the file replaced had; temp names it. False with error filled.
+bool WriteBeside(const std::string& path, const std::string& bytes, std::string* error,
+                 bool syncToDisk, std::string& temp) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const auto status = fs::status(path, ec);
+  const auto status = fs::symlink_status(path, ec);
   if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) return Fail(error, "not a file");
-    if (access(path.c_str(), W_OK) != 0) return Fail(error, std::strerror(errno));
+    // A link is replaced, never followed out of its folder.
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status)) return Fail(error, "not a file");
+    if (access(path.c_str(), W_OK) != 0 && !fs::is_symlink(status))
+      return Fail(error, std::strerror(errno));
     // A file marked read-only stays as it is, also for a user whom the
     // system would let write it.
-    if ((status.permissions() & (fs::perms::owner_write | fs::perms::group_write |
+    if (!fs::is_symlink(status) &&
+        (status.permissions() & (fs::perms::owner_write | fs::perms::group_write |
                                  fs::perms::others_write)) == fs::perms::none)
       return Fail(error, "the file is read-only");
   }
   // A unique name in the same folder, so that the rename stays on one file system.
-  std::string temp = path + ".XXXXXX";
+  temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return Fail(error, std::strerror(errno));
   std::size_t done = 0;
@@ -102,7 +121,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   // mkstemp makes the file private: keep the mode of the file replaced, or
   // give a new one the usual permissions.
   struct stat old {};
-  if (stat(path.c_str(), &old) == 0) {
+  if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     fchmod(fd, old.st_mode & 07777);
   } else {
     const mode_t mask = umask(0);
@@ -114,10 +133,46 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     unlink(temp.c_str());
     return Fail(error, reason);
   }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
+                         bool syncToDisk) {
+  std::string temp;
+  if (!WriteBeside(path, bytes, error, syncToDisk, temp)) return false;
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     unlink(temp.c_str());
     return Fail(error, reason);
   }
+  return true;
+}
+
+bool WriteFilesTogether(const std::vector<std::pair<std::string, std::string>>& files,
+                        std::string* error) {
+  std::vector<std::string> temps;
+  for (const auto& [path, bytes] : files) {
+    std::string temp, why;
+    if (!WriteBeside(path, bytes, &why, false, temp)) {
+      for (const auto& t : temps) unlink(t.c_str());
+      return Fail(error, "\"" + path + "\" could not be written: " + why +
+                             "; none of the files was replaced, each is kept as it was");
+    }
+    temps.push_back(temp);
+  }
+  // All written: the renames, each of which only fails on a folder gone.
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (std::rename(temps[i].c_str(), files[i].first.c_str()) != 0) {
+      const std::string reason = std::strerror(errno);
+      std::string kept;
+      for (std::size_t k = i; k < files.size(); ++k) {
+        unlink(temps[k].c_str());
+        kept += (kept.empty() ? "" : ", ") + files[k].first;
+      }
+      return Fail(error, "\"" + files[i].first + "\" could not be replaced: " + reason +
+                             "; the files before it are new, these are kept as they were: " + kept);
+    }
   return true;
 }

@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The part after the last "." of the file-name part is replaced by ext
 // (which carries its own "."); a name without extension gets ext appended.
@@ -10,9 +12,12 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
 bool FileExists(const std::string& path);
 
-// Every byte of a file; empty when it cannot be opened or read (a folder
-// opens as a stream on this system but holds no text).
+// Every byte of a regular file; empty when it cannot be opened or read, or
+// is no regular file (a folder, a named pipe, a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// Why path cannot be read as a file ("is a named pipe, not a file", or the
+// system's reason); empty for a regular file.
+std::string NotAFileReason(const std::string& path);
 
 // Writes bytes beside path under a temporary name and renames it over path,
 // so that on any failure an existing file is left untouched. A target that
@@ -22,3 +27,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // can make again need not wait for the disk).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
                          bool syncToDisk = false);
+
+// Files that belong together (path, bytes), replaced together or not at
+// all: every one written under a temporary name first, then all renamed.
+// On failure error says which file failed and which were kept as they were.
+bool WriteFilesTogether(const std::vector<std::pair<std::string, std::string>>& files,
+                        std::string* error);

@@ -6,8 +6,15 @@
 #include <stdexcept>
 
 #include "files/modelstatejson.h"
+#include <set>
+#include <vector>
 
+#include "files/parameterranges.h"
+
+// Written in the order of its keys; read into a sorted map, whose look-up
+// keeps the reading of a file of many keys linear in its size.
 using TJson = nlohmann::ordered_json;
+using TReadJson = nlohmann::json;
 
 namespace {
 
@@ -18,20 +25,20 @@ struct TModelFault {
   std::string Text;
 };
 
-const TJson& Member(const TJson& object, const char* key, const std::string& where = "") {
+const TReadJson& Member(const TReadJson& object, const char* key, const std::string& where = "") {
   const auto it = object.find(key);
   if (it == object.end()) throw TModelFault{"the key \"" + where + key + "\" is missing"};
   return *it;
 }
 
-double RealOf(const TJson& object, const char* key, const std::string& where = "") {
-  const TJson& value = Member(object, key, where);
+double RealOf(const TReadJson& object, const char* key, const std::string& where = "") {
+  const TReadJson& value = Member(object, key, where);
   if (!value.is_number()) throw TModelFault{"the key \"" + where + key + "\" is not a number"};
   return value.get<double>();
 }
 
-int IntOf(const TJson& object, const char* key, const std::string& where = "") {
-  const TJson& value = Member(object, key, where);
+int IntOf(const TReadJson& object, const char* key, const std::string& where = "") {
+  const TReadJson& value = Member(object, key, where);
   if (!value.is_number_integer())
     throw TModelFault{"the key \"" + where + key + "\" is not a whole number"};
   const auto v = value.get<long long>();
@@ -40,13 +47,84 @@ int IntOf(const TJson& object, const char* key, const std::string& where = "") {
   return static_cast<int>(v);
 }
 
-std::string TextOf(const TJson& object, const char* key, const std::string& where = "") {
-  const TJson& value = Member(object, key, where);
+std::string TextOf(const TReadJson& object, const char* key, const std::string& where = "") {
+  const TReadJson& value = Member(object, key, where);
   if (!value.is_string()) throw TModelFault{"the key \"" + where + key + "\" is not a text"};
   return value.get<std::string>();
 }
 
-std::string ValueText(double value) { return TJson(value).dump(); }
+
+// A parameter's key read and checked against its range at once.
+double CheckedReal(const TReadJson& object, TParameter p) {
+  const char* key = RangeOf(p).Key;
+  const double value = RealOf(object, key);
+  if (const std::string why = RangeFault(p, value); !why.empty())
+    throw TModelFault{"the key \"" + std::string(key) + "\" is " + why};
+  return value;
+}
+
+// Line and column (from 1) of a byte offset.
+std::string PlaceOf(const std::string& text, std::size_t byte) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;  // a character, not the continuation of one
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string Printable(const std::string& text, std::size_t most = 60) {
+  std::string out;
+  for (char c : text.substr(0, most)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      static const char* const hex = "0123456789abcdef";
+      out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return text.size() > most ? out + "..." : out;
+}
+
+// The JSON text read, with a key given twice in one object refused;
+// criteria gets the keys of "criteria" in the file's order.
+TReadJson ParseRefusingTwins(const std::string& text, std::vector<std::string>& criteria) {
+  std::vector<std::set<std::string>> keys;  // of each object open
+  std::vector<std::string> last;            // the last key of each
+  std::string twin;
+  auto callback = [&](int, TReadJson::parse_event_t event, TReadJson& parsed) {
+    using E = TReadJson::parse_event_t;
+    if (event == E::object_start) keys.emplace_back(), last.emplace_back();
+    if (event == E::object_end && !keys.empty()) keys.pop_back(), last.pop_back();
+    if (event != E::key || keys.empty()) return true;
+    const std::string& key = parsed.get_ref<const std::string&>();
+    if (twin.empty() && !keys.back().insert(key).second) twin = key;
+    last.back() = key;
+    if (keys.size() == 2 && last[0] == "criteria") criteria.push_back(key);
+    return true;
+  };
+  TReadJson j;
+  try {
+    j = TReadJson::parse(text, callback);
+  } catch (const TReadJson::parse_error& e) {
+    std::string why = e.what();
+    const auto colon = why.find(": ");
+    why = colon == std::string::npos ? why : why.substr(colon + 2);
+    throw TModelFault{"is not a model file: no JSON text (" + PlaceOf(text, e.byte ? e.byte - 1 : 0) +
+                      ": " + Printable(why, 120) + ")"};
+  } catch (const TReadJson::exception& e) {
+    throw TModelFault{"is not a model file: no JSON text (" + Printable(e.what(), 120) + ")"};
+  }
+  if (!twin.empty()) throw TModelFault{"the key \"" + Printable(twin) + "\" is given twice"};
+  return j;
+}
+
+constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
 
 // What a calibration adds after the fit: the parameters on a bound and the
 // state at the end; both optional, for files written before them.
@@ -83,7 +161,7 @@ void WriteSnow(TJson& j, const TModelFile& model) {
 double SnowReal(const TJson& snow, const char* key, double low, double high, const char* what) {
   const double v = RealOf(snow, key, "snow.");
   if (!(v >= low && v <= high))
-    throw TModelFault{"the key \"snow." + std::string(key) + "\" is " + ValueText(v) + "; " + what};
+    throw TModelFault{"the key \"snow." + std::string(key) + "\" is " + TJson(v).dump() + "; " + what};
   return v;
 }
 
@@ -144,70 +222,74 @@ std::string FormatModelFile(const TModelFile& model) {
   return j.dump(2) + "\n";
 }
 
-TModelFileRead ReadModelFile(const std::string& text) {
+TModelFileRead ReadModelFile(const std::string& bytes) {
   TModelFileRead read;
-  const TJson j = TJson::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    read.Error = "is not a model file: no JSON text";
+  if (bytes.size() > ModelFileMostBytes) {
+    read.Error = "is not a model file: " + std::to_string(bytes.size()) +
+                 " bytes, a model file holds at most " + std::to_string(ModelFileMostBytes);
     return read;
   }
-  if (!j.is_object()) {
-    read.Error = "is not a model file: no JSON object";
-    return read;
-  }
+  // A byte-order mark, as some editors write.
+  const std::string text = bytes.starts_with(ByteOrderMark) ? bytes.substr(3) : bytes;
   try {
+    std::vector<std::string> order;
+    const TReadJson j = ParseRefusingTwins(text, order);
+    if (!j.is_object()) throw TModelFault{"is not a model file: no JSON object"};
     const std::string format = TextOf(j, "format");
     if (format != ModelFileFormat)
-      throw TModelFault{"the key \"format\" is \"" + format + "\", not \"" + ModelFileFormat + "\""};
+      throw TModelFault{"the key \"format\" is \"" + Printable(format) + "\", not \"" +
+                        ModelFileFormat + "\""};
     const int version = IntOf(j, "version");
     if (version < 1 || version > ModelFileVersion)
       throw TModelFault{"the key \"version\" is " + std::to_string(version) +
                         "; this program reads version 1 to " + std::to_string(ModelFileVersion)};
     TModelFile& m = read.Model;
-    m.Store.MaxSto = RealOf(j, "max_storage");
-    m.Store.IniSto = RealOf(j, "initial_storage");
-    m.Store.MaxEsc = RealOf(j, "max_escape");
+    m.Store.MaxSto = CheckedReal(j, TParameter::MaxStorage);
+    m.Store.IniSto = CheckedReal(j, TParameter::InitialStorage);
+    if (const std::string why = InitialStorageFault(m.Store.IniSto, m.Store.MaxSto); !why.empty())
+      throw TModelFault{"the key \"initial_storage\" is " + why};
+    m.Store.MaxEsc = CheckedReal(j, TParameter::MaxEscape);
     m.Reservoirs = IntOf(j, "reservoirs");
-    m.Alpha = RealOf(j, "alpha");
+    if (const std::string why = RangeFault(TParameter::Reservoirs, m.Reservoirs); !why.empty())
+      throw TModelFault{"the key \"reservoirs\" is " + why};
+    m.Alpha = CheckedReal(j, TParameter::Alpha);
     m.Objective = TextOf(j, "objective");
     m.WarmUp = IntOf(j, "warm_up");
+    if (m.WarmUp < 0) throw TModelFault{"the key \"warm_up\" is " + std::to_string(m.WarmUp) + "; the warm-up is 0 points or more"};
     m.TimeUnit = TextOf(j, "time_unit");
-    const TJson& period = Member(j, "period");
+    if (m.TimeUnit != "" && m.TimeUnit != "day" && m.TimeUnit != "hour")
+      throw TModelFault{"the key \"time_unit\" is \"" + Printable(m.TimeUnit) +
+                        "\"; the time unit is \"day\", \"hour\" or \"\" (time units without dates)"};
+    const TReadJson& period = Member(j, "period");
     if (!period.is_object()) throw TModelFault{"the key \"period\" is not an object"};
     m.First = TextOf(period, "first", "period.");
     m.Last = TextOf(period, "last", "period.");
     m.Points = IntOf(period, "points", "period.");
     m.Source = TextOf(j, "source");
-    const TJson& criteria = Member(j, "criteria");
+    const TReadJson& criteria = Member(j, "criteria");
     if (!criteria.is_object()) throw TModelFault{"the key \"criteria\" is not an object"};
-    for (const auto& [key, value] : criteria.items()) {
+    for (const std::string& key : order) {
+      const auto at = criteria.find(key);
+      if (at == criteria.end()) continue;  // a "criteria" deeper down
+      const TReadJson& value = *at;
       if (value.is_null()) {
         m.Criteria.emplace_back(key, std::numeric_limits<double>::quiet_NaN());
       } else if (value.is_number()) {
         m.Criteria.emplace_back(key, value.get<double>());
       } else {
-        throw TModelFault{"the key \"criteria." + key + "\" is not a number"};
+        throw TModelFault{"the key \"criteria." + Printable(key) + "\" is not a number"};
       }
     }
     TExtensions& e = m.Extensions;
     if (j.contains("base_share") || j.contains("base_alpha")) {
       e.SlowPath = true;
-      e.BaseShare = RealOf(j, "base_share");
-      e.BaseAlpha = RealOf(j, "base_alpha");
-      if (!(e.BaseShare >= 0 && e.BaseShare <= 1))
-        throw TModelFault{"the key \"base_share\" is " + ValueText(e.BaseShare) +
-                          "; the share of the slow path is 0 to 1"};
-      if (!(e.BaseAlpha > 0 && std::isfinite(e.BaseAlpha)))
-        throw TModelFault{"the key \"base_alpha\" is " + ValueText(e.BaseAlpha) +
-                          "; the slow reaction factor is a number above 0"};
+      e.BaseShare = CheckedReal(j, TParameter::BaseShare);
+      e.BaseAlpha = CheckedReal(j, TParameter::BaseAlpha);
     }
     if (j.contains("pet") || j.contains("pet_mean")) {
       e.Evaporation = true;
       m.Pet = TextOf(j, "pet");
-      e.PetMean = RealOf(j, "pet_mean");
-      if (!(e.PetMean > 0 && std::isfinite(e.PetMean)))
-        throw TModelFault{"the key \"pet_mean\" is " + ValueText(e.PetMean) +
-                          "; the mean potential evaporation is a number above 0"};
+      e.PetMean = CheckedReal(j, TParameter::PetMean);
     }
     if (j.contains("snow")) ReadSnow(j, m);
     ReadAfterFit(j, m);
@@ -220,7 +302,7 @@ TModelFileRead ReadModelFile(const std::string& text) {
 }
 
 bool LooksLikeModelFile(const std::string& bytes) {
-  for (char c : bytes) {
+  for (char c : bytes.starts_with(ByteOrderMark) ? bytes.substr(3) : bytes) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
     return c == '{';
   }

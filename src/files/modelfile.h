@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 
 inline constexpr const char* ModelFileFormat = "tolvane-model";
 inline constexpr int ModelFileVersion = 1;
+// A model file is a page of keys; anything much longer is not one.
+inline constexpr std::size_t ModelFileMostBytes = 4 * 1024 * 1024;
 
 struct TModelFile {
   TStoreParameters Store;
@@ -54,8 +57,9 @@ struct TModelFileRead {
   std::string Error;  // empty when Model holds
   TModelFile Model;
 };
-// A model file's text; any other text, a damaged one, a key missing or of
-// the wrong kind is refused naming what is wrong.
+// A model file's text; any other text, a damaged one (with its line and
+// column), a key missing, given twice, of the wrong kind or out of its
+// range is refused naming what is wrong. A byte-order mark is passed over.
 TModelFileRead ReadModelFile(const std::string& text);
 
 // Whether bytes look like a model file (a JSON object), to tell it from the

@@ -114,6 +114,8 @@ public:
 
   // Fields, in the order the program has always declared them.
   std::string FileName;
+  // The system's reason when WriteInputFile could not write the file.
+  std::string WriteFailure;
   std::string ResultsFileName;
   std::string Title1;
   std::string Title2;

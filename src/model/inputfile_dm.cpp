@@ -43,6 +43,7 @@ bool TDMQuorell::WriteInputFile() {
   }
   std::string error;
   if (!WriteFileAtomically(FileName, FormatInputFile(file), &error, /*syncToDisk=*/true)) {
+    WriteFailure = error;
     ShowMessage(OpenFailureText());
     return false;
   }

@@ -1,5 +1,7 @@
 #include "model/validation.h"
 
+#include "files/parameterranges.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -76,6 +78,17 @@ TValidation Validate(const TFittedModel& model, const TValidationRecord& record,
   if (!(model.Alpha > 0 && std::isfinite(model.Alpha))) {
     v.Error = "The reaction factor alpha is " + FormatGeneral(model.Alpha, '.') +
               "; it must be a number above 0";
+    return v;
+  }
+  // Every parameter within its physical range before anything runs; no
+  // storage at all keeps the run's own words.
+  if (model.Store.MaxSto <= 0) {
+    v.Error = "The Maximum Storage must be > 0";
+    return v;
+  }
+  v.Error = ModelParametersFault(model.Store, model.NrOfRes, model.Alpha, model.Extensions);
+  if (!v.Ok()) {
+    v.Error = "The model's " + v.Error;
     return v;
   }
   v.Error = CheckValidationRecord(record, warmUp);
@@ -235,7 +248,7 @@ TFittedFile ReadFittedModel(const std::string& path) {
   auto bytes = ReadWholeFile(path);
   if (!bytes) {
     fitted.CannotOpen = true;
-    fitted.Error = path + ": cannot be opened";
+    fitted.Error = path + ": cannot be opened: " + NotAFileReason(path);
   } else if (IsOutputFile(*bytes)) {
     FittedFromOutputFile(path, *bytes, fitted);
   } else if (LooksLikeModelFile(*bytes)) {
@@ -269,7 +282,7 @@ TRecordFile ReadRecordFile(const std::string& path) {
   auto bytes = ReadWholeFile(path);
   if (!bytes) {
     file.CannotOpen = true;
-    file.Error = path + ": cannot be opened";
+    file.Error = path + ": cannot be opened: " + NotAFileReason(path);
     return file;
   }
   if (IsOutputFile(*bytes) || !IsInputFile(*bytes)) {

@@ -286,7 +286,10 @@ void TRainForm::CommitFields() {
     commit(MaxStorEdit, dm.MaxSto, &TRainForm::MaxStorEditExit);
     commit(InitStorEdit, dm.IniSto, &TRainForm::InitStorEditExit);
     commit(EscapeEdit, dm.MaxEsc, &TRainForm::EscapeEditExit);
-    if (!dm.IsAnalysis) {
+    // Before an option is chosen the prediction's fields are hidden and
+    // empty: nothing was typed there to commit, and checking them would
+    // greet the user with "not a valid real" for a field never seen.
+    if (!dm.IsAnalysis && OptionComboBox->currentIndex() >= 0) {
       commit(AcoeffEdit, dm.Analysis().Alpha, &TRainForm::AcoeffEditExit);
       commit(InitRunEdit, dm.RunIni, &TRainForm::InitRunEditExit);
       ComboBox1Exit();

@@ -104,7 +104,7 @@ def test_calibrate_and_simulate_give_the_batch_tools_numbers(case, tmp_path):
 
 def test_uncertainty_gives_the_batch_tools_samples_and_bands(record, tmp_path):
     path = mopex("mopex_25")
-    batch("uncertainty", path, *options(pet=False), "--samples", 300, "--seed", 7,
+    batch("uncertainty", path, "--method", "glue", *options(pet=False), "--samples", 300, "--seed", 7,
           "--warm-up", 100, "-o", tmp_path / "u")
     got = tolvane.uncertainty(record["rain"], record["runoff"], samples=300, seed=7, warm_up=100)
     samples, bands = read_csv(tmp_path / "u_samples.csv"), read_csv(tmp_path / "u_bands.csv")

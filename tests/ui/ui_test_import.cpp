@@ -56,6 +56,17 @@ class TImportTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // Straight after start-up, no option chosen yet: the hidden fields of
+  // the prediction are not checked on the way into the dialog.
+  void rightAfterStartUpNoHiddenFieldIsComplainedAbout() {
+    TProgram program;
+    Main<QAction>("ImportTableAction")->trigger();
+    auto* form = RainForm->findChild<TImportForm*>("ImportForm");
+    QVERIFY(form);
+    QVERIFY2(program.Prompts.Messages.isEmpty(), qPrintable(program.Prompts.Messages.join(" / ")));
+    form->reject();
+  }
+
   void aEuropeanExportFillsTheSheetAsTheBatchToolWritesIt() {
     TProgram program;
     TScratchDir dir;
