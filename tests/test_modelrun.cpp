@@ -18,7 +18,7 @@
 namespace {
 
 struct TMade {
-  std::vector<double> Time, Rain, Runoff, Pet;
+  std::vector<double> Time, Rain, Runoff, Pet, Temperature;
 };
 
 // Storms, dry seasons, a runoff of its own, a seasonal evaporation; a last
@@ -30,6 +30,7 @@ TMade Made(int n) {
     r.Rain.push_back(i % 9 == 0 ? 18.5 : i % 4 == 0 ? 2.25 : (i / 60) % 3 == 2 ? 0 : 0.4);
     r.Runoff.push_back(i % 17 == 0 ? 0 : 1 + std::sin(i * 0.1));
     r.Pet.push_back(2 + 1.5 * std::sin(2 * std::numbers::pi * i / 365.0));
+    r.Temperature.push_back(2 + 11 * std::sin(2 * std::numbers::pi * (i - 100) / 365.0));
   }
   return r;
 }
@@ -38,6 +39,7 @@ struct TRunCase {
   const char* Name;
   TStoreParameters Store;
   bool SlowPath, Evaporation;
+  bool Snow = false;
 };
 
 class OneRun : public ::testing::TestWithParam<TRunCase> {};
@@ -57,7 +59,12 @@ TEST_P(OneRun, IsTheReconstructionToTheLastBit) {
     settings.Pet = made.Pet;
     settings.Extensions.PetMean = PetMeanOf(made.Pet);
   }
-  const TRunRecord record(view, settings.Pet, settings.Extensions.PetMean);
+  if (c.Snow) {
+    TExtensions& e = settings.Extensions;
+    e.Snow = true, e.SnowFactor = 2.5, e.SnowWeight = 0.7, e.SnowThreshold = 0.5, e.SnowYear = 90;
+    settings.Temperature = made.Temperature;
+  }
+  const TRunRecord record(view, settings.Pet, settings.Extensions.PetMean, settings.Temperature);
   std::vector<double> calculated(record.Size());
   for (int n = 1; n <= MaxReservoirs; ++n)
     for (double alpha : {0.002, 0.37, 19.5}) {
@@ -74,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TRunCase{"InitialStorageZero", {40, 0, 3.5}, false, false},
                       TRunCase{"SlowPath", {80, 70, 2}, true, false},
                       TRunCase{"Evaporation", {25, 5, 2.5}, false, true},
-                      TRunCase{"Both", {120, 30, 6}, true, true}),
+                      TRunCase{"Both", {120, 30, 6}, true, true},
+                      TRunCase{"SnowAndBoth", {90, 20, 4}, true, true, true}),
     [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(OneRun, RefusesWhatCannotRun) {

@@ -24,10 +24,15 @@ struct TSimCase {
   TFittedModel Model;
 };
 
-TFittedModel Model(TStoreParameters store, int n, double alpha, bool slow, bool pet) {
+TFittedModel Model(TStoreParameters store, int n, double alpha, bool slow, bool pet,
+                   bool snow = false) {
   TFittedModel m{store, n, alpha, {}};
   if (slow) m.Extensions = {true, 0.3, 0.02, false, 0};
   if (pet) m.Extensions.Evaporation = true, m.Extensions.PetMean = 2.1;
+  if (snow) {
+    TExtensions& e = m.Extensions;
+    e.Snow = true, e.SnowFactor = 3, e.SnowWeight = 0.6, e.SnowThreshold = 1, e.SnowYear = 150;
+  }
   return m;
 }
 
@@ -37,22 +42,31 @@ const TSimCase SimCases[] = {
     {"SlowPath", Model({80, 70, 2}, 2, 0.5, true, false)},
     {"Evaporation", Model({120, 5, 3}, 4, 0.2, false, true)},
     {"SlowPathAndEvaporation", Model({30, 30, 1}, 5, 1.2, true, true)},
+    {"SnowSlowPathAndEvaporation", Model({90, 40, 2}, 3, 0.4, true, true, true)},
 };
 
 class SimulationRuns : public ::testing::TestWithParam<TSimCase> {
 protected:
   static constexpr int N = 500;
-  std::vector<double> Time = Times(N), Rain = Rains(N), Runoff = Runoffs(N), Pet = SeasonalPet();
+  std::vector<double> Time = Times(N), Rain = Rains(N), Runoff = Runoffs(N), Pet = SeasonalPet(),
+                      Temperature = SeasonalTemperature();
   static std::vector<double> SeasonalPet() {
     std::vector<double> pet;
     for (int i = 0; i < N; ++i) pet.push_back(2 + 1.5 * std::sin(2 * std::numbers::pi * i / 365.0));
     return pet;
   }
+  // Winters well below 0 and summers above it: the pack builds and melts.
+  static std::vector<double> SeasonalTemperature() {
+    std::vector<double> t;
+    for (int i = 0; i < N; ++i) t.push_back(3 + 12 * std::sin(2 * std::numbers::pi * (i - 120) / 365.0));
+    return t;
+  }
   TSimulationInput Input(std::size_t from, std::size_t to, bool measured = true) const {
     auto cut = [&](const std::vector<double>& v) {
       return std::span<const double>(v).subspan(from, to - from);
     };
-    return {cut(Time), cut(Rain), cut(Pet), measured ? cut(Runoff) : std::span<const double>()};
+    return {cut(Time), cut(Rain), cut(Pet), measured ? cut(Runoff) : std::span<const double>(),
+            cut(Temperature)};
   }
 };
 
@@ -63,6 +77,7 @@ TEST_P(SimulationRuns, ColdRunIsTheReconstruction) {
   TRunSettings settings;
   settings.Extensions = m.Extensions;
   settings.Pet = Pet;
+  settings.Temperature = Temperature;
   const TRun run = ReconstructRun({Time, Rain, Runoff}, m.Store, m.NrOfRes, m.Alpha, settings);
   ASSERT_TRUE(run.Ok());
   const TSimulation sim = Simulate(m, Input(0, N));
@@ -73,6 +88,7 @@ TEST_P(SimulationRuns, ColdRunIsTheReconstruction) {
   EXPECT_EQ(sim.Calculated, run.Calculated);
   EXPECT_EQ(sim.Quick, run.Quick);
   EXPECT_EQ(sim.Slow, run.Slow);
+  EXPECT_EQ(sim.Swe, run.Swe);
 }
 
 // Split anywhere, the second part from the first part's end state, read

@@ -39,6 +39,10 @@ std::string Describe(const TCalibrationPoint& p, TObjective objective, int warmU
   if (p.Extensions.SlowPath)
     text += "slow path share " + FormatFixed(p.Extensions.BaseShare, 0, 4) + ", alpha " +
             FormatGeneral(p.Extensions.BaseAlpha, '.') + ", ";
+  if (p.Extensions.Snow)
+    text += "snow factor " + FormatFixed(p.Extensions.SnowFactor, 0, 4) + ", weight " +
+            FormatFixed(p.Extensions.SnowWeight, 0, 4) + ", threshold " +
+            FormatFixed(p.Extensions.SnowThreshold, 0, 3) + ", ";
   return text + "reservoirs " + std::to_string(p.NrOfRes) + ", alpha " +
          FormatFixed(p.Alpha, 0, 3) + ", " + ObjectiveName(objective) + " " +
          FullPrecision(ObjectiveOf(objective, p.Fit)) +
@@ -119,6 +123,8 @@ int CalibrateCommand(int argc, char** argv) {
   if ((slowPath || evaporation) && !modelFile)
     return UsageError("--slow-path and --pet-column go with -o MODEL.json: an input file holds "
                       "neither");
+  if (args.Has("--snow") && !modelFile)
+    return UsageError("--snow goes with -o MODEL.json: an input file holds no snow pack");
   TObjective objective = TObjective::RSquare;
   TCalibrationBounds bounds;
   if (!GetFitOptions(args, objective, bounds, error)) return UsageError(error);
@@ -219,6 +225,7 @@ int CalibrateCommand(int argc, char** argv) {
   settings.WarmUp = warmUp;
   settings.SlowPath = slowPath;
   settings.Pet = data.Pets;
+  SetSnow(args.Has("--snow"), data, settings, std::cerr);
   TCalibration calibration(data.View(), settings, &pool);
   const TCalibrationPoint before =
       data.InputFile ? calibration.Evaluate(own, 0, BaseAlphaHigh) : TCalibrationPoint();

@@ -1,8 +1,11 @@
 #include "batch/calibraterun.h"
 
+#include <iostream>
+
 #include "model/onbound.h"
 #include "model/routing.h"
 #include "model/simulation.h"
+#include "model/snow.h"
 #include "model/validation.h"
 
 std::string EvaporationFault(const TValidationData& data) {
@@ -25,6 +28,22 @@ std::string RecordFault(const TValidationData& data, const TStoreParameters& own
   return "";
 }
 
+void SetSnow(bool asked, const TValidationData& data, TCalibrationSettings& settings,
+             std::ostream& err) {
+  if (!asked) return;
+  if (data.Temperatures.empty()) {
+    err << data.Path << ": no temperature column read (--temperature-column, or "
+                 "--tmin-column and --tmax-column): the snow pack is left out\n";
+    return;
+  }
+  settings.Snow = true;
+  settings.Temperature = data.Temperatures;
+  // The degree-day factor is per time unit of the record.
+  const bool hourly = data.TimeUnit() == "hour";
+  settings.PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
+  settings.SnowFactorTop = hourly ? SnowFactorHigh / 24 : SnowFactorHigh;
+}
+
 TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int warmUp,
                        const TValidationData& data) {
   TModelFile m;
@@ -41,12 +60,18 @@ TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int 
   for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, best.Fit[info.Id]);
   m.Extensions = best.Extensions;
   m.Pet = data.PetColumn;
+  if (best.Extensions.Snow) {
+    m.Temperature = data.TemperatureColumn;
+    m.TMin = data.TMinColumn;
+    m.TMax = data.TMaxColumn;
+  }
   return m;
 }
 
 void KeepEndState(TModelFile& m, const TValidationData& data) {
   const TFittedModel model{m.Store, m.Reservoirs, m.Alpha, m.Extensions};
-  TSimulation sim = Simulate(model, {data.Times, data.Rains, data.Pets, data.Runoffs});
+  TSimulation sim =
+      Simulate(model, {data.Times, data.Rains, data.Pets, data.Runoffs, data.Temperatures});
   if (!sim.Ok() || data.Times.empty()) return;
   sim.End.When = data.Last();
   m.State = std::move(sim.End);

@@ -18,6 +18,12 @@ std::string EvaporationFault(const TValidationData& data);
 // when it can.
 std::string RecordFault(const TValidationData& data, const TStoreParameters& own, int warmUp);
 
+// The snow pack, when asked for, into settings: searched when data has a
+// temperature; without one a note on err says it is left out (so a record
+// with no temperature fits as it always did).
+void SetSnow(bool asked, const TValidationData& data, TCalibrationSettings& settings,
+             std::ostream& err);
+
 // The model file of a calibration's best fit of data.
 TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int warmUp,
                        const TValidationData& data);

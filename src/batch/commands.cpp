@@ -155,7 +155,12 @@ std::vector<TCommand> MakeCommands() {
              "beside the design (-o MODEL.json only): a share of each recharge (0 to 1) goes\n"
              "through one slow linear reservoir, its reaction factor searched over 0.0005 to 0.5\n"
              "per time unit; with --pet-column (a table DATA) the escape of each step follows the\n"
-             "potential evaporation of that column, as a ratio to its mean over DATA"}},
+             "potential evaporation of that column, as a ratio to its mean over DATA"},
+            {"--snow", nullptr,
+             "a snow pack ahead of the pre-reservoir (-o MODEL.json only), driven by the\n"
+             "temperature column: its degree-day factor (mm per degree C per time unit), the\n"
+             "weight of its temperature memory and its rain/snow threshold searched with the rest;\n"
+             "left out, with a note, when DATA has no temperature"}},
            {{"--force", nullptr, "replace an existing BEST.inp or MODEL.json"}})},
       {"validate", ValidateCommand, "FITTED DATA",
        "validate: judges a fitted model on the data of another period: the determination's\n"
@@ -275,11 +280,11 @@ std::vector<TCommand> MakeCommands() {
        "regional: calibrates and validates every catchment of a manifest (a header row, then\n"
        "one row a catchment: id, data, the table options as columns such as rain_column,\n"
        "calibrate_from, calibrate_to, validate_from, validate_to, warm_up, objective, slow_path,\n"
-       "max_storage, uncertainty), in parallel; each into OUTDIR/ID (model.json,\n"
-       "validation.csv) and a row of OUTDIR/summary.csv; catchments with complete results are\n"
-       "skipped, so a run broken off and started again finishes the rest. uncertainty yes: the\n"
-       "predictive band of uncertainty --method bayes judged on the validation too (the share\n"
-       "it holds, its width, CRPS, PIT reliability, the share of the top tenth it holds)",
+       "max_storage, snow (yes: the snow pack), uncertainty), in parallel; each into OUTDIR/ID\n"
+       "(model.json, validation.csv) and a row of OUTDIR/summary.csv; catchments with complete\n"
+       "results are skipped, so a run broken off and started again finishes the rest. uncertainty\n"
+       "yes: the predictive band of uncertainty --method bayes judged on the validation too (the\n"
+       "share it holds, its width, CRPS, PIT reliability, the share of the top tenth it holds)",
        {{"-o", "OUTDIR", "the folder of the results (made when missing)", true},
         {"--jobs", "N", "catchments run at once, each on one core (all cores by default)", false, 0,
          Whole(1)},

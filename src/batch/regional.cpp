@@ -46,7 +46,7 @@ namespace {
 // The columns that are not table options of import.
 const char* const OwnColumns[] = {"id",          "data",     "calibrate_from", "calibrate_to",
                                   "validate_from", "validate_to", "warm_up", "objective",
-                                  "slow_path",   "max_storage", "uncertainty"};
+                                  "slow_path",   "max_storage", "snow", "uncertainty"};
 
 std::string ColumnOf(const std::string& option) {
   std::string column = option.substr(2);
@@ -171,6 +171,7 @@ TManifest ParseManifest(std::string bytes, const std::string& path) {
       else if (column == "validate_from") c.Validation.From = cell;
       else if (column == "validate_to") c.Validation.To = cell;
       else if (column == "slow_path") c.Args.Options[column] = cell;  // yes or no, checked by the run
+      else if (column == "snow") c.Args.Options[column] = cell;       // likewise
       else if (column == "uncertainty") c.Args.Options[column] = cell;  // the same
       else c.Args.Options[OptionOf(column)] = cell;
     }

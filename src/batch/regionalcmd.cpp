@@ -70,6 +70,7 @@ struct TRunSettings {
   TCalibrationBounds Bounds;
   int WarmUp = 0;
   bool SlowPath = false;
+  bool Snow = false;
   bool Uncertainty = false;  // the predictive band of the validation judged too
 };
 
@@ -79,6 +80,11 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
   if (auto it = options.find("slow_path"); it != options.end()) {
     if (it->second != "yes" && it->second != "no") return "slow_path must be yes or no";
     s.SlowPath = it->second == "yes";
+    options.erase(it);
+  }
+  if (auto it = options.find("snow"); it != options.end()) {
+    if (it->second != "yes" && it->second != "no") return "snow must be yes or no";
+    s.Snow = it->second == "yes";
     options.erase(it);
   }
   if (auto it = options.find("uncertainty"); it != options.end()) {
@@ -172,6 +178,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   settings.WarmUp = s.WarmUp;
   settings.SlowPath = s.SlowPath;
   settings.Pet = data.Pets;
+  SetSnow(s.Snow, data, settings, log);
   // The catchments share the cores: each search on its own thread.
   TCalibration calibration(data.View(), settings, nullptr);
   const TCalibrationPoint best = calibration.Search();

@@ -54,6 +54,7 @@ std::string SimulationTable(const TValidationData& data, const std::vector<TMode
     const std::string pre = several ? r.Name + ":" : "";
     head += "," + pre + "recharge," + pre + "runoff";
     if (!r.Sim.Slow.empty()) head += "," + pre + "quick," + pre + "slow";
+    if (!r.Sim.Swe.empty()) head += "," + pre + "snow," + pre + "melt," + pre + "swe";
   }
   std::string out = head + "\r\n";
   out.reserve(out.size() + data.Times.size() * (40 + 60 * runs.size()));
@@ -66,6 +67,8 @@ std::string SimulationTable(const TValidationData& data, const std::vector<TMode
       AppendNumber(out, r.Sim.Recharge[i]);
       AppendNumber(out, r.Sim.Calculated[i]);
       if (!r.Sim.Slow.empty()) AppendNumber(out, r.Sim.Quick[i]), AppendNumber(out, r.Sim.Slow[i]);
+      if (!r.Sim.Swe.empty())
+        for (double v : {r.Sim.Snow[i], r.Sim.Melt[i], r.Sim.Swe[i]}) AppendNumber(out, v);
     }
     out.back() = '\r';
     out += '\n';
@@ -102,7 +105,8 @@ bool RunModel(const TArgs& args, const TValidationData& data, TModelRun& run) {
   }
   const bool measured = !data.Runoffs.empty();
   TSimulationInput input{data.Times, data.Rains, data.Pets,
-                         measured ? std::span<const double>(data.Runoffs) : std::span<const double>()};
+                         measured ? std::span<const double>(data.Runoffs) : std::span<const double>(),
+                         data.Temperatures};
   run.Sim = Simulate(run.Fitted.Model, input, run.Start.State ? &*run.Start.State : nullptr);
   if (!run.Sim.Ok()) {
     std::cerr << run.Path << ": " << StopText(run.Sim.Stop) << "\n";
@@ -228,6 +232,11 @@ int SimulateCommand(int argc, char** argv) {
     }
   }
   TValidationData data;
+  // The temperature columns the (first) model was fitted with, unless the
+  // options name others.
+  data.TemperatureColumn = runs.front().Fitted.TemperatureColumn;
+  data.TMinColumn = runs.front().Fitted.TMinColumn;
+  data.TMaxColumn = runs.front().Fitted.TMaxColumn;
   if (const int status = ReadValidationData(args, args.Positional.back(), data, {}, "simulate",
                                             runs.front().Fitted.PetColumn, std::cerr, true);
       status != ExitOk)
@@ -243,6 +252,11 @@ int SimulateCommand(int argc, char** argv) {
     if (run.Fitted.Model.Extensions.Evaporation && data.Pets.empty()) {
       std::cerr << run.Path << ": the model's escape follows the potential evaporation: give DATA "
                                "as a table with --pet-column N|NAME\n";
+      return ExitFailed;
+    }
+    if (run.Fitted.Model.Extensions.Snow && data.Temperatures.empty()) {
+      std::cerr << run.Path << ": the model has a snow pack: give DATA as a table with "
+                               "--temperature-column N|NAME (or --tmin-column and --tmax-column)\n";
       return ExitFailed;
     }
     if (!RunModel(args, data, run) || !Report(args, data, run)) return ExitFailed;

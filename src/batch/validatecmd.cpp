@@ -41,6 +41,10 @@ std::string ModelLine(const TFittedModel& model, const TValidation& v, const std
   if (e.SlowPath)
     line += ", slow path: share " + FormatGeneral(e.BaseShare, '.') + ", alpha " +
             FormatGeneral(e.BaseAlpha, '.');
+  if (e.Snow)
+    line += ", snow: degree-day factor " + FormatGeneral(e.SnowFactor, '.') +
+            " mm per degree C per time unit, memory weight " + FormatGeneral(e.SnowWeight, '.') +
+            ", threshold " + FormatGeneral(e.SnowThreshold, '.') + " degrees C";
   return line + ", from " + source;
 }
 
@@ -76,9 +80,10 @@ std::string DataLine(const TValidationData& data, int warmUp, const TFitSums& su
 
 std::string ValidationTable(const TValidationData& data, const TValidation& v) {
   std::string out;
-  const bool slow = !v.Slow.empty();
+  const bool slow = !v.Slow.empty(), snow = !v.Swe.empty();
   AppendLine(out, std::string(data.Dates ? "date," : "") +
-                      "time,rain,recharge,measured,calculated" + (slow ? ",quick,slow" : ""));
+                      "time,rain,recharge,measured,calculated" + (slow ? ",quick,slow" : "") +
+                      (snow ? ",snow,melt,swe" : ""));
   // Straight into one text: 100 000 rows are half a million numbers.
   out.reserve(out.size() + data.Times.size() * 96);
   char number[32];
@@ -92,6 +97,12 @@ std::string ValidationTable(const TValidationData& data, const TValidation& v) {
     }
     if (slow)
       for (double value : {v.Quick[i], v.Slow[i]}) {
+        const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+        out.append(number, end);
+        out += ',';
+      }
+    if (snow)
+      for (double value : {v.Snow[i], v.Melt[i], v.Swe[i]}) {
         const auto end = std::to_chars(number, number + sizeof number, value).ptr;
         out.append(number, end);
         out += ',';
@@ -186,6 +197,16 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
     return UsageError(error);
   if (!options.PetColumn.Chosen() && !petColumn.empty())
     options.PetColumn = TableColumnOf(petColumn);
+  // A model file's temperature columns, unless the options name others.
+  if (!options.WantsTemperature()) {
+    if (!data.TemperatureColumn.empty()) options.TemperatureColumn = TableColumnOf(data.TemperatureColumn);
+    if (!data.TMinColumn.empty()) options.TminColumn = TableColumnOf(data.TMinColumn);
+    if (!data.TMaxColumn.empty()) options.TmaxColumn = TableColumnOf(data.TMaxColumn);
+  } else {
+    data.TemperatureColumn = OptionOr(args, "--temperature-column", "");
+    data.TMinColumn = OptionOr(args, "--tmin-column", "");
+    data.TMaxColumn = OptionOr(args, "--tmax-column", "");
+  }
   if (!period.From.empty()) options.From = period.From;
   if (!period.To.empty()) options.To = period.To;
   options.FileName = path;
@@ -245,7 +266,10 @@ std::string ValidateOn(const TFittedModel& model, const TValidationData& data, i
   if (model.Extensions.Evaporation && data.Pets.empty())
     return data.Path + ": the model's escape follows the potential evaporation: give DATA as a "
                        "table with --pet-column N|NAME";
-  v = Validate(model, {data.Times, data.Rains, data.Runoffs, data.Pets}, warmUp);
+  if (model.Extensions.Snow && data.Temperatures.empty())
+    return data.Path + ": the model has a snow pack: give DATA as a table with "
+                       "--temperature-column N|NAME (or --tmin-column and --tmax-column)";
+  v = Validate(model, {data.Times, data.Rains, data.Runoffs, data.Pets, data.Temperatures}, warmUp);
   return v.Ok() ? "" : v.Error;
 }
 
@@ -325,6 +349,9 @@ int ValidateCommand(int argc, char** argv) {
           !why.empty())
         return UsageError(why);
   TValidationData data;
+  data.TemperatureColumn = fitted.TemperatureColumn;
+  data.TMinColumn = fitted.TMinColumn;
+  data.TMaxColumn = fitted.TMaxColumn;
   if (const int status = ReadValidationData(args, args.Positional[1], data, {}, "validate",
                                             fitted.PetColumn);
       status != ExitOk)

@@ -19,9 +19,11 @@ struct TValidationData {
   // The potential evaporation, when a PET column was read; empty otherwise.
   std::vector<double> Pets;
   std::string PetColumn;  // as given
-  // The mean air temperature (degrees Celsius), when a temperature column
-  // or a minimum and a maximum were read; empty otherwise.
+  // The air temperature, when a temperature column (or the least and
+  // greatest) was read; empty otherwise. The columns as given: set before
+  // reading, they are those read unless the table options name others.
   std::vector<double> Temperatures;
+  std::string TemperatureColumn, TMinColumn, TMaxColumn;
   std::optional<TRecordDates> Dates;
   int LeftOut = 0;  // rows of a table left out for a missing value
   // An input file of the program, with its text; a table otherwise.

@@ -10,6 +10,7 @@ constexpr TRgb MeasuredColour{0, 0, 0};
 constexpr TRgb CalculatedColour{200, 30, 30};
 constexpr TRgb QuickColour{230, 140, 20};
 constexpr TRgb SlowColour{30, 90, 200};
+constexpr TRgb SweColour{120, 160, 220};
 
 }  // namespace
 
@@ -28,6 +29,12 @@ TChart ValidationChart(const TValidationData& data, const TValidation& v) {
   if (!v.Slow.empty()) {
     chart.Series.push_back({"quick flow", TChartMark::Line, QuickColour, x, v.Quick, {}, 1});
     chart.Series.push_back({"slow flow", TChartMark::Line, SlowColour, x, v.Slow, {}, 2});
+  }
+  if (!v.Swe.empty()) {
+    // The pack behind the runoff, against its own axis on the right.
+    chart.Series.insert(chart.Series.begin(),
+                        {"snow pack (swe)", TChartMark::Line, SweColour, x, v.Swe, {}, 1, true});
+    chart.Y2Title = "snow water equivalent (mm)";
   }
   chart.Series.push_back({"calculated", TChartMark::Line, CalculatedColour, x, v.Calculated, {}, 1});
   return chart;

@@ -18,7 +18,19 @@ struct TExtensions {
   // the record the model was fitted on; the series comes with the record.
   bool Evaporation = false;
   double PetMean = 0;
-  bool Any() const { return SlowPath || Evaporation; }
+  // A snow pack ahead of the pre-reservoir, driven by the record's air
+  // temperature: the degree-day factor (mm per degree C per time unit of
+  // the record), the weight of the pack's temperature memory (0 to 1), the
+  // temperature at the middle of the rain/snow transition and its width
+  // (degrees C), and the mean yearly snowfall of the record the model was
+  // fitted on (mm), which a thin pack's cover is measured against.
+  bool Snow = false;
+  double SnowFactor = 0;
+  double SnowWeight = 0;
+  double SnowThreshold = 1;
+  double SnowTransition = 4;
+  double SnowYear = 0;
+  bool Any() const { return SlowPath || Evaporation || Snow; }
   auto operator<=>(const TExtensions&) const = default;
 };
 
@@ -34,3 +46,10 @@ inline double BaseAlphaAt(double x) {
 inline double BaseAlphaShare(double alpha) {
   return std::log(alpha / BaseAlphaLow) / std::log(BaseAlphaHigh / BaseAlphaLow);
 }
+
+// The search ranges of the snow pack: the degree-day factor per day (a
+// record of another time unit scales it), the memory weight.
+inline constexpr double SnowFactorHigh = 12;
+inline constexpr double SnowWeightHigh = 1;
+inline constexpr double SnowThresholdLow = -1;
+inline constexpr double SnowThresholdHigh = 5;

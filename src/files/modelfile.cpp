@@ -141,6 +141,54 @@ void ReadAfterFit(const TJson& j, TModelFile& m) {
 
 }  // namespace
 
+namespace {
+
+// The snow pack as one object, so that a model without it has no trace of it.
+void WriteSnow(TJson& j, const TModelFile& model) {
+  const TExtensions& e = model.Extensions;
+  TJson snow;
+  snow["factor"] = Number(e.SnowFactor);
+  snow["weight"] = Number(e.SnowWeight);
+  snow["threshold"] = Number(e.SnowThreshold);
+  snow["transition"] = Number(e.SnowTransition);
+  snow["yearly_snowfall"] = Number(e.SnowYear);
+  if (!model.Temperature.empty()) snow["temperature"] = model.Temperature;
+  if (!model.TMin.empty()) snow["tmin"] = model.TMin;
+  if (!model.TMax.empty()) snow["tmax"] = model.TMax;
+  j["snow"] = snow;
+}
+
+double SnowReal(const TJson& snow, const char* key, double low, double high, const char* what) {
+  const double v = RealOf(snow, key, "snow.");
+  if (!(v >= low && v <= high))
+    throw TModelFault{"the key \"snow." + std::string(key) + "\" is " + TJson(v).dump() + "; " + what};
+  return v;
+}
+
+std::string SnowText(const TJson& snow, const char* key) {
+  return snow.contains(key) ? TextOf(snow, key, "snow.") : "";
+}
+
+void ReadSnow(const TJson& j, TModelFile& m) {
+  const TJson& snow = Member(j, "snow");
+  if (!snow.is_object()) throw TModelFault{"the key \"snow\" is not an object"};
+  TExtensions& e = m.Extensions;
+  e.Snow = true;
+  e.SnowFactor = SnowReal(snow, "factor", 0, 1e6, "the degree-day factor is 0 or more");
+  e.SnowWeight = SnowReal(snow, "weight", 0, 1, "the memory weight is 0 to 1");
+  e.SnowThreshold = SnowReal(snow, "threshold", -50, 50, "the threshold is -50 to 50 degrees C");
+  e.SnowTransition = SnowReal(snow, "transition", 0, 50, "the transition is 0 to 50 degrees C");
+  e.SnowYear = SnowReal(snow, "yearly_snowfall", 0, 1e9, "the yearly snowfall is 0 or more");
+  m.Temperature = SnowText(snow, "temperature");
+  m.TMin = SnowText(snow, "tmin");
+  m.TMax = SnowText(snow, "tmax");
+  if (m.Temperature.empty() && (m.TMin.empty() || m.TMax.empty()))
+    throw TModelFault{"the key \"snow\" names no temperature column (\"temperature\", or "
+                      "\"tmin\" and \"tmax\")"};
+}
+
+}  // namespace
+
 std::string FormatModelFile(const TModelFile& model) {
   TJson j;
   j["format"] = ModelFileFormat;
@@ -166,6 +214,7 @@ std::string FormatModelFile(const TModelFile& model) {
     j["pet"] = model.Pet;
     j["pet_mean"] = Number(model.Extensions.PetMean);
   }
+  if (model.Extensions.Snow) WriteSnow(j, model);
   j["on_bound"] = model.OnBound;
   if (model.State) j["state"] = StateJson(*model.State);
   // Doubles are written to the last bit, so the model read back is the
@@ -242,6 +291,7 @@ TModelFileRead ReadModelFile(const std::string& bytes) {
       m.Pet = TextOf(j, "pet");
       e.PetMean = CheckedReal(j, TParameter::PetMean);
     }
+    if (j.contains("snow")) ReadSnow(j, m);
     ReadAfterFit(j, m);
   } catch (const TModelFault& fault) {
     read.Error = fault.Text;

@@ -41,6 +41,9 @@ struct TModelFile {
   TExtensions Extensions{};
   // The column of potential evaporation the model was fitted with, as given.
   std::string Pet;
+  // With the snow pack: the column of air temperature, or of the daily
+  // least and greatest (their mean taken), as given.
+  std::string Temperature, TMin, TMax;
   // The keys of the parameters the calibration left on a bound of its range.
   std::vector<std::string> OnBound;
   // Every store at the end of the period fitted, for a run that goes on

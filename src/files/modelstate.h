@@ -23,6 +23,10 @@ struct TModelState {
   std::vector<double> Reservoirs;
   // The outflow of the slow reservoir; 0 without a slow path.
   double Slow = 0;
+  // The snow pack's water equivalent (mm) and its temperature memory
+  // (degrees C); 0 without a snow pack.
+  double SnowPack = 0;
+  double SnowThermal = 0;
   bool operator==(const TModelState&) const = default;
 };
 
@@ -36,6 +40,8 @@ inline constexpr TStateStore StateStores[] = {
     {"store_content", &TModelState::Content},
     {"store_deficit", &TModelState::Deficit},
     {"slow", &TModelState::Slow},
+    {"snow_pack", &TModelState::SnowPack},
+    {"snow_thermal", &TModelState::SnowThermal},
 };
 
 // A state file: the state with its format and version, in JSON.

@@ -26,10 +26,11 @@ struct TRange {
 };
 
 // The values the series draw: a point counts when all its coordinates do.
-void DataRanges(const TChart& chart, TRange& x, TRange& y) {
+void DataRanges(const TChart& chart, TRange& x, TRange& left, TRange& right) {
   auto usableX = [&](double v) { return std::isfinite(v) && (!chart.LogX || v > 0); };
   auto usableY = [&](double v) { return std::isfinite(v) && (!chart.LogY || v > 0); };
   for (const TChartSeries& s : chart.Series) {
+    TRange& y = s.Right ? right : left;
     if (s.Mark == TChartMark::Steps && s.Y.empty()) {
       for (const double v : s.X)
         if (usableX(v)) x.Add(v);
@@ -133,6 +134,45 @@ std::vector<int> XLabelLefts(const std::vector<TAxisTick>& ticks, const TChartSc
   return lefts;
 }
 
+// The right axis: its scale (the plot's but for Y), ticks and the width
+// of its labels; none when no series is drawn on it.
+struct TRightAxis {
+  bool Shown = false;
+  TChartScale Scale;
+  std::vector<TAxisTick> Ticks;
+  int LabelWidth = 0;
+};
+
+TRightAxis RightAxisOf(const TRange& data, int maxTicks, const TGraphFont& font,
+                       TGraphCanvas& canvas) {
+  TRightAxis axis;
+  if (data.Empty()) return axis;
+  axis.Shown = true;
+  std::tie(axis.Scale.YLow, axis.Scale.YHigh) =
+      AxisEnds(data, 0.0, std::nullopt, false,
+               [maxTicks](double a, double b) { return NiceRange(a, b, maxTicks); });
+  axis.Ticks = NiceTicks(axis.Scale.YLow, axis.Scale.YHigh, maxTicks);
+  for (const TAxisTick& t : axis.Ticks)
+    axis.LabelWidth = std::max(axis.LabelWidth, canvas.MeasureText(t.Label, font).Width);
+  return axis;
+}
+
+// Its ticks and labels right of the plot, its title above them.
+void DrawRightAxis(const TChart& chart, const TRightAxis& axis, int titleTop, int tickLength,
+                   int gap, const TGraphFont& tickFont, const TGraphFont& titleFont,
+                   TGraphCanvas& canvas) {
+  const TChartScale& s = axis.Scale;
+  const int tickHeight = canvas.MeasureText("0", tickFont).Height;
+  for (const TAxisTick& t : axis.Ticks) {
+    const int row = static_cast<int>(std::lround(s.Row(t.Value)));
+    canvas.Line(s.Right, row, s.Right + tickLength, row, FrameColour, 1);
+    canvas.Text(s.Right + tickLength + gap, row - tickHeight / 2, t.Label, tickFont, White);
+  }
+  if (chart.Y2Title.empty()) return;
+  const int w = canvas.MeasureText(chart.Y2Title, titleFont).Width;
+  canvas.Text(std::max(0, chart.Width - gap * 3 - w), titleTop, chart.Y2Title, titleFont, White);
+}
+
 struct TLegendEntry {
   std::size_t Series;
   int X, Row;
@@ -205,8 +245,8 @@ void DrawChart(const TChart& chart, TGraphCanvas& canvas) {
   const int xLabelsTop = bottom - tickHeight;
   bottom = std::max(top + 10, xLabelsTop - gap / 2 - tickLength);
 
-  TRange xData, yData;
-  DataRanges(chart, xData, yData);
+  TRange xData, yData, y2Data;
+  DataRanges(chart, xData, yData, y2Data);
   TChartScale scale;
   scale.Top = top;
   scale.Bottom = bottom;
@@ -220,7 +260,9 @@ void DrawChart(const TChart& chart, TGraphCanvas& canvas) {
   for (const TAxisTick& t : yTicks)
     yLabelWidth = std::max(yLabelWidth, canvas.MeasureText(t.Label, tickFont).Width);
   scale.Left = margin + yLabelWidth + gap + tickLength;
-  scale.Right = std::max(scale.Left + 10, width - px(24));
+  TRightAxis right = RightAxisOf(y2Data, yMaxTicks, tickFont, canvas);
+  const int rightRoom = right.Shown ? right.LabelWidth + gap + tickLength + margin : px(24);
+  scale.Right = std::max(scale.Left + 10, width - rightRoom);
 
   // As many X ticks as their labels leave room for.
   TXAxis xAxis{};
@@ -243,7 +285,10 @@ void DrawChart(const TChart& chart, TGraphCanvas& canvas) {
     canvas.Line(column, scale.Top, column, scale.Bottom, GridColour, 1);
   }
 
-  for (const TChartSeries& series : chart.Series) DrawSeries(series, scale, factor, canvas);
+  right.Scale = {scale.Left, scale.Top, scale.Right, scale.Bottom, scale.XLow, scale.XHigh,
+                 right.Scale.YLow, right.Scale.YHigh, scale.LogX};
+  for (const TChartSeries& series : chart.Series)
+    DrawSeries(series, series.Right ? right.Scale : scale, factor, canvas);
 
   // The frame over the marks that reach it.
   canvas.Line(scale.Left, scale.Top, scale.Right, scale.Top, FrameColour, 1);
@@ -263,6 +308,8 @@ void DrawChart(const TChart& chart, TGraphCanvas& canvas) {
     canvas.Text(xLefts[i], xLabelsTop, xAxis.Ticks[i].Label, tickFont, White);
   }
   if (!chart.YTitle.empty()) canvas.Text(margin, yTitleTop, chart.YTitle, axisFont, White);
+  if (right.Shown)
+    DrawRightAxis(chart, right, yTitleTop, tickLength, gap, tickFont, axisFont, canvas);
   if (!chart.XTitle.empty()) {
     const int centre = (scale.Left + scale.Right) / 2;
     const int left = std::clamp(centre - xTitleSize.Width / 2, 0, std::max(0, width - xTitleSize.Width));

@@ -22,10 +22,13 @@ struct TChartSeries {
   std::vector<double> X, Y;  // Band: Y the lower edge, Y2 the upper
   std::vector<double> Y2;
   int LineWidth = 1;  // of Line and Steps, at 900 x 560
+  // Drawn against an axis of its own on the right (titled Y2Title), from 0.
+  bool Right = false;
 };
 
 struct TChart {
   std::string Title, XTitle, YTitle;
+  std::string Y2Title;  // of the right axis, when a series is drawn on it
   bool XIsDays = false;  // X are days since 1970-01-01: axis labelled with dates
   bool LogX = false;     // X on a log axis; values not above 0 are left out
   bool LogY = false;     // Y likewise (a flow duration curve)

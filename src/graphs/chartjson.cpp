@@ -42,6 +42,7 @@ TJson ChartJson(const TChart& chart) {
   j["title"] = chart.Title;
   j["x_title"] = chart.XTitle;
   j["y_title"] = chart.YTitle;
+  if (!chart.Y2Title.empty()) j["y2_title"] = chart.Y2Title;
   j["x_is_days"] = chart.XIsDays;
   j["log_x"] = chart.LogX;
   if (chart.LogY) j["log_y"] = true;
@@ -62,6 +63,7 @@ TJson ChartJson(const TChart& chart) {
     one["x"] = Values(s.X);
     one["y"] = Values(s.Y);
     if (!s.Y2.empty()) one["y2"] = Values(s.Y2);
+    if (s.Right) one["right"] = true;
     series.push_back(std::move(one));
   }
   j["series"] = std::move(series);
@@ -141,6 +143,7 @@ TChartSeries SeriesOf(const TJson& j) {
   s.X = TakeValues(j, "x");
   s.Y = TakeValues(j, "y");
   s.Y2 = TakeValues(j, "y2");
+  Take(j, "right", s.Right);
   const bool cdf = s.Mark == TChartMark::Steps && s.Y.empty();
   if (!cdf && s.Y.size() != s.X.size())
     throw TBadChart{"series \"" + s.Name + "\" has not as many y as x"};
@@ -155,6 +158,7 @@ TChart ChartOf(const TJson& j) {
   Take(j, "title", chart.Title);
   Take(j, "x_title", chart.XTitle);
   Take(j, "y_title", chart.YTitle);
+  Take(j, "y2_title", chart.Y2Title);
   Take(j, "x_is_days", chart.XIsDays);
   Take(j, "log_x", chart.LogX);
   if (j.contains("log_y")) Take(j, "log_y", chart.LogY);

@@ -9,6 +9,7 @@
 #include "model/quickrun.h"
 #include "model/routing.h"
 #include "model/search.h"
+#include "model/snow.h"
 #include "model/workpool.h"
 
 namespace {

@@ -79,6 +79,16 @@ struct TCalibrationSettings {
   // The potential evaporation of every point of the record (kept by the
   // caller): the escape follows it, scaled by its mean. Empty: the design's.
   std::span<const double> Pet{};
+  // The snow pack searched with the rest: its degree-day factor over
+  // 0..SnowFactorTop, its memory weight over 0..1, the middle of the
+  // rain/snow transition over SnowThresholdLow..High (the width as
+  // SnowDefaults has it). Temperature is that of every point (kept by the
+  // caller); PointsPerYear measures the record's mean yearly snowfall.
+  bool Snow = false;
+  std::span<const double> Temperature{};
+  double PointsPerYear = 365.25;
+  double SnowFactorTop = SnowFactorHigh;
+  TExtensions SnowDefaults{};
 };
 
 // How far a search has come, for a progress bar and the time left.
@@ -116,6 +126,10 @@ public:
   // factor count when the settings search it.
   TCalibrationPoint Evaluate(const TStoreParameters& store, double baseShare = 0,
                              double baseAlpha = 0);
+  // The same with the snow pack's factor and weight, counted when the
+  // settings search them.
+  TCalibrationPoint Evaluate(const TStoreParameters& store, double baseShare, double baseAlpha,
+                             const TExtensions& snow);
 
   // Candidates judged so far, quick and whole.
   int Evaluations() const { return EvaluationCount; }

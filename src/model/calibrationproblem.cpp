@@ -8,6 +8,7 @@
 #include "model/dmquorell.h"
 #include "model/routing.h"
 #include "model/search.h"
+#include "model/snow.h"
 
 double StoredParameter(double value) {
   return ParseReal(FormatParameter(value, 0)).value_or(0);
@@ -63,6 +64,41 @@ TModelPart SlowPathPart() {
   return part;
 }
 
+TModelPart SnowPart(std::span<const double> temperature, std::span<const double> precipitation,
+                    double pointsPerYear, double factorHigh, const TExtensions& defaults) {
+  TModelPart part;
+  part.Name = "snow";
+  TParameter factor{"snow_factor", 0, factorHigh, TScale::Linear};
+  factor.Off = 0.0;
+  factor.Switch = true;
+  TParameter weight{"snow_weight", 0, SnowWeightHigh, TScale::Linear};
+  weight.Off = 0.0;
+  TParameter threshold{"snow_threshold", SnowThresholdLow, SnowThresholdHigh, TScale::Linear};
+  threshold.Off = std::clamp((defaults.SnowThreshold - SnowThresholdLow) /
+                                 (SnowThresholdHigh - SnowThresholdLow), 0.0, 1.0);
+  part.Parameters = {factor, weight, threshold};
+  const std::size_t n = std::min(temperature.size(), precipitation.size());
+  part.Apply = [=, t = temperature.first(n), p = precipitation.first(n)](
+                   std::span<const double> v, TModelSetup& s) {
+    // A pack that never melts is no model: a factor of 0 is no pack.
+    if (!(v[0] > 0)) return;
+    TExtensions& e = s.Extensions;
+    e.Snow = true;
+    e.SnowFactor = v[0];
+    e.SnowWeight = v[1];
+    e.SnowThreshold = v[2];
+    e.SnowTransition = defaults.SnowTransition;
+    e.SnowYear = YearlySnowfall(e, t, p, pointsPerYear);
+  };
+  part.Read = [=](const TModelSetup& s, std::span<double> v) {
+    const TExtensions& e = s.Extensions;
+    v[0] = e.Snow ? e.SnowFactor : 0;
+    v[1] = e.Snow ? e.SnowWeight : 0;
+    v[2] = e.Snow ? e.SnowThreshold : defaults.SnowThreshold;
+  };
+  return part;
+}
+
 TModelPart CascadePart() {
   TModelPart part;
   part.Name = "cascade";
@@ -81,11 +117,13 @@ TModelPart CascadePart() {
 }
 
 TCalibrationProblem::TCalibrationProblem(const TRecordView& record, std::span<const double> pet,
-                                         TCriterion objective, int warmUp)
+                                         TCriterion objective, int warmUp,
+                                         std::span<const double> temperature)
     : View(record),
       PetSeries(pet),
+      TemperatureSeries(temperature),
       Mean(pet.empty() ? 0 : PetMeanOf(pet.first(std::min(pet.size(), record.Size())))),
-      Runs(record, pet, Mean),
+      Runs(record, pet, Mean, temperature),
       Criterion(objective),
       Skip(std::max(warmUp, 0)) {}
 
@@ -183,11 +221,21 @@ double TCalibrationProblem::Judge(const TParameterValues& values,
   constexpr double worst = -std::numeric_limits<double>::infinity();
   const std::size_t n = Runs.Size();
   const TModelSetup setup = SetupOf(values);
-  if (!ExtensionsFault(setup.Extensions, PetSeries, n).empty()) return worst;
+  if (!ExtensionsFault(setup.Extensions, PetSeries, n, TemperatureSeries).empty()) return worst;
   if (calculated.size() < n) calculated.resize(n);
   if (!RunModel(Runs, setup, calculated)) return worst;
   const auto skip = std::min(static_cast<std::size_t>(Skip), n);
   const double value = CriterionOf(Criterion, Runs.Measured().subspan(skip),
                                    std::span<const double>(calculated).first(n).subspan(skip));
   return std::isnan(value) ? worst : value;
+}
+
+std::span<const double> TCalibrationProblem::Inflow(const TModelSetup& setup,
+                                                    std::vector<double>& scratch) const {
+  const std::size_t n = View.Size();
+  if (!setup.Extensions.Snow) return View.Rain.first(n);
+  scratch.resize(n);
+  RouteSnow(setup.Extensions, TemperatureSeries.first(std::min(n, TemperatureSeries.size())),
+            View.Rain.first(n), scratch);
+  return scratch;
 }

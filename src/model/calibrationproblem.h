@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -61,9 +62,9 @@ struct TModelPart {
   const char* Name = "";
   std::vector<TParameter> Parameters;
   // The part's values, in its order, into a run's setup.
-  void (*Apply)(std::span<const double> values, TModelSetup& setup) = nullptr;
+  std::function<void(std::span<const double> values, TModelSetup& setup)> Apply;
   // And back: the part's values of a setup.
-  void (*Read)(const TModelSetup& setup, std::span<double> values) = nullptr;
+  std::function<void(const TModelSetup& setup, std::span<double> values)> Read;
   // The whole determination chooses these at the end (the cascade's
   // reservoirs and alpha): confirmed stores differ only in the others.
   bool Determined = false;
@@ -75,16 +76,25 @@ TModelPart StorePart(double maxStoLow, double maxStoHigh);
 // The slow path: its share over 0..1 (off at 0), its reaction factor on a
 // log scale.
 TModelPart SlowPathPart();
+// The snow pack of a record's temperature and precipitation (kept by the
+// caller), pointsPerYear points a year: its degree-day factor over
+// 0..factorHigh (off at 0: no pack), its memory weight over 0..1, its
+// threshold over SnowThresholdLow..High; the transition as defaults has it.
+// The pack's cover is measured against the record's snowfall as each
+// threshold splits it.
+TModelPart SnowPart(std::span<const double> temperature, std::span<const double> precipitation,
+                    double pointsPerYear, double factorHigh, const TExtensions& defaults);
 // The cascade: reservoirs 1..5 and alpha among the determination's
 // candidates on a log scale.
 TModelPart CascadePart();
 
 class TCalibrationProblem {
 public:
-  // record and pet kept by the caller while the problem lives; pet empty:
-  // the designed escape. The objective leaves out the first warmUp points.
+  // record, pet and temperature kept by the caller while the problem
+  // lives; pet empty: the designed escape; temperature empty: no snow pack.
+  // The objective leaves out the first warmUp points.
   TCalibrationProblem(const TRecordView& record, std::span<const double> pet,
-                      TCriterion objective, int warmUp);
+                      TCriterion objective, int warmUp, std::span<const double> temperature = {});
 
   // The parts in order; their parameters follow one another.
   void Add(const TModelPart& part);
@@ -111,9 +121,14 @@ public:
   // cannot be made or gives no number); calculated is the caller's scratch.
   double Judge(const TParameterValues& values, std::vector<double>& calculated) const;
 
+  // What the pre-reservoir takes in a run of setup: the record's rain, or
+  // what leaves the snow pack (into scratch).
+  std::span<const double> Inflow(const TModelSetup& setup, std::vector<double>& scratch) const;
+
   const TRecordView& Record() const { return View; }
   const TRunRecord& Prepared() const { return Runs; }
   std::span<const double> Pet() const { return PetSeries; }
+  std::span<const double> Temperature() const { return TemperatureSeries; }
   double PetMean() const { return Mean; }
   TCriterion Objective() const { return Criterion; }
   int WarmUp() const { return Skip; }
@@ -121,6 +136,7 @@ public:
 private:
   TRecordView View;
   std::span<const double> PetSeries;
+  std::span<const double> TemperatureSeries;
   double Mean = 0;
   TRunRecord Runs;
   TCriterion Criterion;

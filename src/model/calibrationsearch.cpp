@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "model/calibration.h"
@@ -41,23 +42,27 @@ TCalibration::TCalibration(const TRecordView& record, const TCalibrationSettings
                            TWorkPool* pool)
     : Record(record),
       Settings(settings),
-      Task(record, settings.Pet, settings.Objective, settings.WarmUp),
+      Task(record, settings.Pet, settings.Objective, settings.WarmUp,
+           settings.Snow ? settings.Temperature : std::span<const double>()),
       Pool(pool) {
   Task.Add(StorePart(settings.Bounds.MaxStoLow, settings.Bounds.MaxStoHigh));
   if (settings.SlowPath) Task.Add(SlowPathPart());
+  if (settings.Snow)
+    Task.Add(SnowPart(settings.Temperature, record.Rain, settings.PointsPerYear,
+                      settings.SnowFactorTop, settings.SnowDefaults));
   Task.Add(CascadePart());
 }
 
 TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values) const {
-  thread_local std::vector<double> calculated;
+  thread_local std::vector<double> calculated, inflow;
   const TRecordView& record = Task.Record();
   const std::size_t n = record.Size();
   const TModelSetup setup = Task.SetupOf(values);
   TCalibrationPoint point;
   point.Store = setup.Store;
   point.Extensions = setup.Extensions;
-  if (!ExtensionsFault(setup.Extensions, Settings.Pet, n).empty()) return point;
-  const TQuickRun run = QuickRun(record.Time.first(n), record.Rain.first(n), Task.Prepared().Measured(),
+  if (!ExtensionsFault(setup.Extensions, Settings.Pet, n, Task.Temperature()).empty()) return point;
+  const TQuickRun run = QuickRun(record.Time.first(n), Task.Inflow(setup, inflow), Task.Prepared().Measured(),
                                  setup.Store, setup.Extensions, Settings.Pet, calculated);
   if (!run.Valid) return point;
   point.Valid = true;
@@ -107,6 +112,7 @@ TCalibrationPoint TCalibration::Determine(const TModelSetup& setup) {
   settings.Pool = Pool;
   settings.Extensions = setup.Extensions;
   settings.Pet = Settings.Pet;
+  settings.Temperature = Task.Temperature();
   ++EvaluationCount;
   TCalibrationPoint point = PointOf(DetermineRun(Record, setup.Store, settings), setup.Store,
                                     Settings.Objective);
@@ -116,6 +122,11 @@ TCalibrationPoint TCalibration::Determine(const TModelSetup& setup) {
 
 TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
                                          double baseAlpha) {
+  return Evaluate(store, baseShare, baseAlpha, Settings.SnowDefaults);
+}
+
+TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double baseShare,
+                                         double baseAlpha, const TExtensions& snow) {
   TModelSetup setup;
   setup.Store = store;
   setup.Extensions.SlowPath = Settings.SlowPath;
@@ -125,6 +136,10 @@ TCalibrationPoint TCalibration::Evaluate(const TStoreParameters& store, double b
   }
   setup.Extensions.Evaporation = !Settings.Pet.empty();
   setup.Extensions.PetMean = Task.PetMean();
+  // The snow pack's values through its part, which measures its cover.
+  for (const TModelPart& part : Task.Parts())
+    if (part.Name == std::string_view("snow"))
+      part.Apply(std::array{snow.SnowFactor, snow.SnowWeight, snow.SnowThreshold}, setup);
   return Determine(setup);
 }
 

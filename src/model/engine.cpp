@@ -8,6 +8,7 @@
 #include "model/dmquorell.h"
 #include "model/runwarnings.h"
 #include "model/search.h"
+#include "model/snow.h"
 
 std::size_t TRecordView::Size() const {
   return std::min({Time.size(), Rain.size(), Runoff.size()});
@@ -41,7 +42,19 @@ TRunStop Recharge(const TRecordView& record, const TStoreParameters& store,
   if (run.Store.IniSto == 0) run.Store.IniSto = 0.1 * run.Store.MaxSto;
   run.Recharge.assign(n, 0);
   const bool pet = settings.Extensions.Evaporation;
-  run.Route = RoutePreReservoir(record.Time.first(n), record.Rain.first(n), run.Store,
+  // With the snow pack the pre-reservoir takes what leaves the pack.
+  std::vector<double> liquid;
+  std::span<const double> rain = record.Rain.first(n);
+  if (settings.Extensions.Snow) {
+    liquid.assign(n, 0);
+    TSnowTrace trace;
+    RouteSnow(settings.Extensions, settings.Temperature.first(n), rain, liquid, &trace);
+    run.Snow = std::move(trace.Snow);
+    run.Melt = std::move(trace.Melt);
+    run.Swe = std::move(trace.Swe);
+    rain = liquid;
+  }
+  run.Route = RoutePreReservoir(record.Time.first(n), rain, run.Store,
                                 TRouteVariant::Analysis, run.Recharge,
                                 pet ? settings.Pet.first(n) : std::span<const double>(),
                                 settings.Extensions.PetMean);
@@ -117,7 +130,35 @@ std::vector<double> MeasuredAsTaken(const TRecordView& record) {
   return measured;
 }
 
-std::string ExtensionsFault(const TExtensions& e, std::span<const double> pet, std::size_t n) {
+namespace {
+
+std::string SnowFault(const TExtensions& e, std::span<const double> temperature, std::size_t n) {
+  const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+  if (!within(e.SnowFactor, 0, 1e6))
+    return "The degree-day factor is " + FormatGeneral(e.SnowFactor, '.') + "; it must be 0 or more";
+  if (!within(e.SnowWeight, 0, 1))
+    return "The weight of the snow pack's temperature memory is " +
+           FormatGeneral(e.SnowWeight, '.') + "; it must be 0 to 1";
+  if (!within(e.SnowThreshold, -50, 50) || !within(e.SnowTransition, 0, 50))
+    return "The snow threshold and transition are " + FormatGeneral(e.SnowThreshold, '.') + " and " +
+           FormatGeneral(e.SnowTransition, '.') + "; they must be -50 to 50 and 0 to 50 degrees C";
+  if (!within(e.SnowYear, 0, 1e9))
+    return "The mean yearly snowfall is " + FormatGeneral(e.SnowYear, '.') + "; it must be 0 or more";
+  if (temperature.size() < n)
+    return "The model takes air temperature: the record has " + std::to_string(temperature.size()) +
+           " values of it for " + std::to_string(n) + " points";
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(temperature[i]))
+      return "The air temperature of point " + std::to_string(i + 1) + " is no number";
+  return "";
+}
+
+}  // namespace
+
+std::string ExtensionsFault(const TExtensions& e, std::span<const double> pet, std::size_t n,
+                            std::span<const double> temperature) {
+  if (e.Snow)
+    if (std::string why = SnowFault(e, temperature, n); !why.empty()) return why;
   if (e.SlowPath) {
     if (!(e.BaseShare >= 0 && e.BaseShare <= 1))
       return "The share of the slow path is " + FormatGeneral(e.BaseShare, '.') + "; it must be 0 to 1";
@@ -144,7 +185,7 @@ TRun DetermineRun(const TRecordView& record, const TStoreParameters& store,
                   const TRunSettings& settings) {
   TRun run;
   const std::size_t n = record.Size();
-  if (!ExtensionsFault(settings.Extensions, settings.Pet, n).empty()) {
+  if (!ExtensionsFault(settings.Extensions, settings.Pet, n, settings.Temperature).empty()) {
     run.Stop = TRunStop::BadExtensions;
     return run;
   }
@@ -175,7 +216,8 @@ TRun ReconstructRun(const TRecordView& record, const TStoreParameters& store, in
     run.Stop = TRunStop::BadAlpha;
     return run;
   }
-  if (!ExtensionsFault(settings.Extensions, settings.Pet, record.Size()).empty()) {
+  if (!ExtensionsFault(settings.Extensions, settings.Pet, record.Size(), settings.Temperature)
+           .empty()) {
     run.Stop = TRunStop::BadExtensions;
     return run;
   }
@@ -227,9 +269,9 @@ std::string DeterminationStopText(TRunStop stop) {
       return "Incorrect time sequence encountered. Please correct the input file";
     case TRunStop::NoStorage: return "The Maximum Storage must be > 0";
     case TRunStop::BadExtensions:
-      return "The slow path or the potential evaporation cannot be run: a share outside 0 to 1, "
-             "a reaction factor or mean evaporation not above 0, or an evaporation missing or "
-             "negative";
+      return "The slow path, the potential evaporation or the snow pack cannot be run: a share "
+             "outside 0 to 1, a reaction factor or mean evaporation not above 0, an evaporation "
+             "missing or negative, a snow parameter out of its range, or a temperature missing";
     case TRunStop::NoFiniteFit:
     case TRunStop::BadReservoirs:
     case TRunStop::BadAlpha:

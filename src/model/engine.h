@@ -57,6 +57,9 @@ struct TRunSettings {
   // potential evaporation of every point, needed with Evaporation.
   TExtensions Extensions{};
   std::span<const double> Pet{};
+  // The air temperature of every point (degrees C), needed with the snow
+  // pack.
+  std::span<const double> Temperature{};
 };
 
 // The measured runoff of record as every run takes it: a value below
@@ -65,10 +68,11 @@ std::vector<double> MeasuredAsTaken(const TRecordView& record);
 
 // Why the extensions cannot be run on a record of n points: a share outside
 // 0..1, a slow reaction factor or a mean evaporation that is no number
-// above 0, a PET series shorter than the record or with a negative value;
-// empty when they can.
+// above 0, a PET series shorter than the record or with a negative value,
+// a snow pack's parameter out of its range or a temperature series shorter
+// than the record or with a value that is no number; empty when they can.
 std::string ExtensionsFault(const TExtensions& extensions, std::span<const double> pet,
-                            std::size_t n);
+                            std::size_t n, std::span<const double> temperature = {});
 
 struct TRun {
   TRunStop Stop = TRunStop::None;
@@ -89,6 +93,9 @@ struct TRun {
   // With the slow path: the cascade's runoff and the slow reservoir's, per
   // point (Calculated their sum); empty without.
   std::vector<double> Quick, Slow;
+  // With the snow pack: per point the snowfall, the melt and the pack's
+  // water equivalent after it (mm); empty without.
+  std::vector<double> Snow, Melt, Swe;
   // Reservoirs 1..NrOfRes of the cascade, with KeepRows.
   std::vector<std::vector<double>> Rows;
   // Of the points after the warm-up.

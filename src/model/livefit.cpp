@@ -22,11 +22,13 @@ TRecord RecordOf(const std::vector<TInputPoint>& points) {
 }
 
 TLiveFit RefitLive(const TRecordView& record, const TStoreParameters& store, TWorkPool* pool,
-                   const TExtensions& extensions, std::span<const double> pet) {
+                   const TExtensions& extensions, std::span<const double> pet,
+                   std::span<const double> temperature) {
   TRunSettings settings;
   settings.Pool = pool;
   settings.Extensions = extensions;
   if (extensions.Evaporation) settings.Pet = pet;
+  if (extensions.Snow) settings.Temperature = temperature;
   TRun run = DetermineRun(record, store, settings);
   TLiveFit fit;
   fit.Store = store;
@@ -44,6 +46,7 @@ TLiveFit RefitLive(const TRecordView& record, const TStoreParameters& store, TWo
   fit.Calculated = std::move(run.Calculated);
   fit.Quick = std::move(run.Quick);
   fit.Slow = std::move(run.Slow);
+  fit.Swe = std::move(run.Swe);
   fit.Warnings = std::move(run.Warnings);
   return fit;
 }

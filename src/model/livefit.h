@@ -36,6 +36,8 @@ struct TLiveFit {
   // With the slow path, the cascade's and the slow reservoir's part of
   // Calculated; empty without.
   std::vector<double> Quick, Slow;
+  // With the snow pack, its water equivalent after each point; empty without.
+  std::vector<double> Swe;
 };
 
 // The record of a determination's points, in their order.
@@ -46,4 +48,4 @@ TRecord RecordOf(const std::vector<TInputPoint>& points);
 // extensions, pet holds the evaporation of every point when they need it.
 TLiveFit RefitLive(const TRecordView& record, const TStoreParameters& store,
                    TWorkPool* pool = nullptr, const TExtensions& extensions = {},
-                   std::span<const double> pet = {});
+                   std::span<const double> pet = {}, std::span<const double> temperature = {});

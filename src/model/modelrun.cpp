@@ -5,10 +5,12 @@
 
 #include "model/dmquorell.h"
 #include "model/routing.h"
+#include "model/snow.h"
 
-TRunRecord::TRunRecord(const TRecordView& record, std::span<const double> pet, double petMean)
-    : Points(record.Size()), Pet(!pet.empty()), Mean(petMean) {
-  Block.assign(4 * Points, 0);
+TRunRecord::TRunRecord(const TRecordView& record, std::span<const double> pet, double petMean,
+                       std::span<const double> temperature)
+    : Points(record.Size()), Pet(!pet.empty()), Temperatures(!temperature.empty()), Mean(petMean) {
+  Block.assign((Temperatures ? 5 : 4) * Points, 0);
   double* steps = Block.data();
   double* rain = steps + Points;
   double* ratio = rain + Points;
@@ -20,6 +22,7 @@ TRunRecord::TRunRecord(const TRecordView& record, std::span<const double> pet, d
     // The ratio first, as the routing takes it.
     ratio[i] = Pet && i < pet.size() ? pet[i] / petMean : 1;
     measured[i] = std::max(record.Runoff[i], MinRunoff);
+    if (Temperatures) measured[Points + i] = i < temperature.size() ? temperature[i] : 0;
   }
   if (Points >= 2) LastStep = steps[Points - 1];
 }
@@ -43,8 +46,9 @@ struct TFactors {
 // The first point: no escape yet; the cascade starts from the measured
 // runoff (its quick share with the slow path).
 template <int N, bool SlowPath>
-double First(const TRunRecord& record, const TModelSetup& s, const TFactors& f, TState& state) {
-  const double rain = record.Rain()[0], measured = record.Measured()[0];
+double First(const TRunRecord& record, const double* rains, const TModelSetup& s, const TFactors& f,
+             TState& state) {
+  const double rain = rains[0], measured = record.Measured()[0];
   const double stoDef0 = s.Store.MaxSto - s.Store.IniSto;
   state.ActSto = s.Store.MaxSto;
   state.StoDef = 0;
@@ -62,10 +66,10 @@ double First(const TRunRecord& record, const TModelSetup& s, const TFactors& f, 
 // Every later point in one pass: the same operations in the same order as
 // the routines of the engine, so the same values to the last bit.
 template <int N, bool SlowPath, bool Pet>
-void Later(const TRunRecord& record, const TFactors& f, TState& state, double* calculated) {
+void Later(const TRunRecord& record, const double* rains, const TFactors& f, TState& state,
+           double* calculated) {
   const std::size_t n = record.Size();
   const double* steps = record.Steps().data();
-  const double* rains = record.Rain().data();
   const double* ratios = record.PetRatio().data();
   double actSto = state.ActSto, stoDef = state.StoDef, slow = state.Slow;
   double run[MaxReservoirs];
@@ -98,21 +102,22 @@ void Later(const TRunRecord& record, const TFactors& f, TState& state, double* c
 }
 
 template <int N, bool SlowPath, bool Pet>
-void RunWith(const TRunRecord& record, const TModelSetup& s, const TFactors& f,
-             double* calculated) {
+void RunWith(const TRunRecord& record, const double* rains, const TModelSetup& s,
+             const TFactors& f, double* calculated) {
   TState state{};
-  calculated[0] = First<N, SlowPath>(record, s, f, state);
-  Later<N, SlowPath, Pet>(record, f, state, calculated);
+  // rains may be calculated itself: each point is read before it is written.
+  calculated[0] = First<N, SlowPath>(record, rains, s, f, state);
+  Later<N, SlowPath, Pet>(record, rains, f, state, calculated);
 }
 
 template <int N>
-void RunReservoirs(const TRunRecord& record, const TModelSetup& s, const TFactors& f,
-                   double* calculated) {
+void RunReservoirs(const TRunRecord& record, const double* rains, const TModelSetup& s,
+                   const TFactors& f, double* calculated) {
   const bool slow = s.Extensions.SlowPath, pet = record.HasPet();
-  if (slow && pet) RunWith<N, true, true>(record, s, f, calculated);
-  if (slow && !pet) RunWith<N, true, false>(record, s, f, calculated);
-  if (!slow && pet) RunWith<N, false, true>(record, s, f, calculated);
-  if (!slow && !pet) RunWith<N, false, false>(record, s, f, calculated);
+  if (slow && pet) RunWith<N, true, true>(record, rains, s, f, calculated);
+  if (slow && !pet) RunWith<N, true, false>(record, rains, s, f, calculated);
+  if (!slow && pet) RunWith<N, false, true>(record, rains, s, f, calculated);
+  if (!slow && !pet) RunWith<N, false, false>(record, rains, s, f, calculated);
 }
 
 }  // namespace
@@ -122,6 +127,7 @@ bool RunModel(const TRunRecord& record, const TModelSetup& setup, std::span<doub
   if (n == 0 || calculated.size() < n || record.Stop() != TRunStop::None) return false;
   if (setup.NrOfRes < 1 || setup.NrOfRes > MaxReservoirs) return false;
   if (n >= 2 && !(setup.Store.MaxSto > 0)) return false;
+  if (setup.Extensions.Snow && record.Temperature().size() < n) return false;
   TModelSetup s = setup;
   if (s.Store.IniSto == 0) s.Store.IniSto = 0.1 * s.Store.MaxSto;
   TFactors f{};
@@ -135,12 +141,18 @@ bool RunModel(const TRunRecord& record, const TModelSetup& setup, std::span<doub
     f.QuickShare = 1 - s.Extensions.BaseShare;
   }
   double* out = calculated.data();
+  // The pre-reservoir takes what leaves the snow pack, held in calculated.
+  const double* rains = record.Rain().data();
+  if (s.Extensions.Snow) {
+    RouteSnow(s.Extensions, record.Temperature(), record.Rain(), calculated.first(n));
+    rains = out;
+  }
   switch (s.NrOfRes) {
-    case 1: RunReservoirs<1>(record, s, f, out); break;
-    case 2: RunReservoirs<2>(record, s, f, out); break;
-    case 3: RunReservoirs<3>(record, s, f, out); break;
-    case 4: RunReservoirs<4>(record, s, f, out); break;
-    default: RunReservoirs<5>(record, s, f, out); break;
+    case 1: RunReservoirs<1>(record, rains, s, f, out); break;
+    case 2: RunReservoirs<2>(record, rains, s, f, out); break;
+    case 3: RunReservoirs<3>(record, rains, s, f, out); break;
+    case 4: RunReservoirs<4>(record, rains, s, f, out); break;
+    default: RunReservoirs<5>(record, rains, s, f, out); break;
   }
   return true;
 }

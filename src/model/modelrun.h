@@ -27,8 +27,10 @@ struct TModelSetup {
 // measured runoff as taken, in one contiguous block.
 class TRunRecord {
 public:
-  // pet of every point with petMean its mean, or empty.
-  TRunRecord(const TRecordView& record, std::span<const double> pet = {}, double petMean = 0);
+  // pet of every point with petMean its mean, or empty; temperature of
+  // every point for a model with the snow pack, or empty.
+  TRunRecord(const TRecordView& record, std::span<const double> pet = {}, double petMean = 0,
+             std::span<const double> temperature = {});
 
   std::size_t Size() const { return Points; }
   // Why every run of this record stops (a step below 0); None when runs go.
@@ -41,6 +43,10 @@ public:
   std::span<const double> Rain() const { return Series(1); }
   std::span<const double> PetRatio() const { return Series(2); }
   std::span<const double> Measured() const { return Series(3); }
+  // Empty when the record came without it.
+  std::span<const double> Temperature() const {
+    return Temperatures ? Series(4) : std::span<const double>();
+  }
 
 private:
   std::span<const double> Series(std::size_t k) const {
@@ -50,6 +56,7 @@ private:
   std::size_t Points = 0;
   TRunStop Fault = TRunStop::None;
   bool Pet = false;
+  bool Temperatures = false;
   double Mean = 0;
   double LastStep = 0;
 };
@@ -59,5 +66,7 @@ private:
 // reservoirs, alpha and extensions. False, calculated untouched, when the
 // record stops every run, the maximum storage is not above 0 or the
 // reservoirs are outside 1..5. setup.Extensions.Evaporation must match
-// record.HasPet(), with the record's mean.
+// record.HasPet(), with the record's mean. With the snow pack the record
+// must have its temperature; the pack's outflow goes through calculated
+// first, so the run still allocates nothing.
 bool RunModel(const TRunRecord& record, const TModelSetup& setup, std::span<double> calculated);

@@ -6,6 +6,7 @@
 #include "base/numformat.h"
 #include "model/dmquorell.h"
 #include "model/routing.h"
+#include "model/snow.h"
 
 namespace {
 
@@ -16,7 +17,17 @@ public:
   TStepper(const TFittedModel& model, const TSimulationInput& input, double delta)
       : Model(model), Input(input), C(std::exp(-model.Alpha * delta)), Share(1 - C),
         SlowC(std::exp(-model.Extensions.BaseAlpha * delta)),
-        SlowInflow((1 - SlowC) * model.Extensions.BaseShare) {}
+        SlowInflow((1 - SlowC) * model.Extensions.BaseShare),
+        FullPack(FullCoverShare * model.Extensions.SnowYear) {}
+
+  // What the pre-reservoir takes at point i: the rain, or what leaves the
+  // snow pack.
+  double Inflow(std::size_t i) {
+    if (!Model.Extensions.Snow) return Input.Rain[i];
+    return SnowPoint(Model.Extensions, FullPack, Input.Temperature[i], Input.Rain[i],
+                     State.SnowPack, State.SnowThermal, Snowfall, Melt);
+  }
+  double Snowfall = 0, Melt = 0;  // of the last point
 
   // The first point of a cold run: no escape, a full or filling store,
   // the cascade's rows from the first runoff.
@@ -51,7 +62,7 @@ public:
     const double actEsc = Model.Extensions.Evaporation
                               ? s.MaxEsc * d * r * (Input.Pet[i] / Model.Extensions.PetMean)
                               : s.MaxEsc * d * r;
-    const double rain = Input.Rain[i];
+    const double rain = Inflow(i);
     const double before = State.Deficit;
     double rech = rain - (before + actEsc);
     const double previous = State.Content;
@@ -80,13 +91,14 @@ public:
 private:
   const TFittedModel& Model;
   const TSimulationInput& Input;
-  double C, Share, SlowC, SlowInflow;
+  double C, Share, SlowC, SlowInflow, FullPack;
 };
 
 TRunStop CheckModel(const TFittedModel& model, const TSimulationInput& input, std::size_t n) {
   if (model.NrOfRes < 1 || model.NrOfRes > MaxReservoirs) return TRunStop::BadReservoirs;
   if (!(model.Alpha > 0 && std::isfinite(model.Alpha))) return TRunStop::BadAlpha;
-  if (!ExtensionsFault(model.Extensions, input.Pet, n).empty()) return TRunStop::BadExtensions;
+  if (!ExtensionsFault(model.Extensions, input.Pet, n, input.Temperature).empty())
+    return TRunStop::BadExtensions;
   return TRunStop::None;
 }
 
@@ -97,8 +109,14 @@ double FirstRunoff(const TSimulationInput& input) {
   return std::max(input.Measured[0], MinRunoff);
 }
 
-void Record(TSimulation& sim, std::size_t i, double rech, const TModelState& state, bool slow) {
+void Record(TSimulation& sim, std::size_t i, double rech, const TStepper& stepper, bool slow) {
+  const TModelState& state = stepper.State;
   sim.Recharge[i] = rech;
+  if (!sim.Swe.empty()) {
+    sim.Snow[i] = stepper.Snowfall;
+    sim.Melt[i] = stepper.Melt;
+    sim.Swe[i] = state.SnowPack;
+  }
   const double quick = state.Reservoirs.back();
   if (!slow) {
     sim.Calculated[i] = quick;
@@ -117,6 +135,8 @@ std::string StateFault(const TFittedModel& model, const TModelState& state) {
            " reservoirs, the model " + std::to_string(model.NrOfRes);
   if (!model.Extensions.SlowPath && state.Slow != 0)
     return "the state holds a slow store, the model has no slow path";
+  if (!model.Extensions.Snow && (state.SnowPack != 0 || state.SnowThermal != 0))
+    return "the state holds a snow store, the model has no snow pack";
   return "";
 }
 
@@ -151,16 +171,18 @@ TSimulation Simulate(const TFittedModel& model, const TSimulationInput& input,
   sim.Recharge.assign(n, 0);
   sim.Calculated.assign(n, 0);
   if (slow) sim.Quick.assign(n, 0), sim.Slow.assign(n, 0);
+  if (model.Extensions.Snow) sim.Snow.assign(n, 0), sim.Melt.assign(n, 0), sim.Swe.assign(n, 0);
   std::size_t i = 0;
   if (start) {
     stepper.State = *start;
   } else {
-    Record(sim, 0, stepper.First(input.Rain[0], FirstRunoff(input)), stepper.State, slow);
+    const double rain = stepper.Inflow(0);
+    Record(sim, 0, stepper.First(rain, FirstRunoff(input)), stepper, slow);
     i = 1;
   }
   for (; i < n; ++i) {
     const double d = input.Time[i] - (i > 0 ? input.Time[i - 1] : start->Time);
-    Record(sim, i, stepper.Step(i, d), stepper.State, slow);
+    Record(sim, i, stepper.Step(i, d), stepper, slow);
   }
   sim.End = std::move(stepper.State);
   sim.End.Time = input.Time[n - 1];

@@ -19,6 +19,8 @@ struct TSimulationInput {
   // The measured runoff, when there is any: a cold start takes its first
   // value (as the runs take it) for the first runoff; nothing else does.
   std::span<const double> Measured{};
+  // The air temperature, for a model with the snow pack.
+  std::span<const double> Temperature{};
 };
 
 struct TSimulation {
@@ -33,6 +35,9 @@ struct TSimulation {
   // Per point: the recharge and the calculated runoff; with a slow path the
   // cascade's and the slow reservoir's share of it (empty without).
   std::vector<double> Recharge, Calculated, Quick, Slow;
+  // With the snow pack, per point its snowfall, melt and water equivalent
+  // after it (empty without).
+  std::vector<double> Snow, Melt, Swe;
   // Every store after the last point.
   TModelState End;
 };

@@ -95,7 +95,7 @@ TValidation Validate(const TFittedModel& model, const TValidationRecord& record,
   if (!v.Ok()) return v;
   v.WarmUp = warmUp;
   const std::size_t n = std::min({record.Times.size(), record.Rains.size(), record.Runoffs.size()});
-  v.Error = ExtensionsFault(model.Extensions, record.Pets, n);
+  v.Error = ExtensionsFault(model.Extensions, record.Pets, n, record.Temperatures);
   if (!v.Ok()) return v;
 
   // The determination's run, less its search.
@@ -103,6 +103,7 @@ TValidation Validate(const TFittedModel& model, const TValidationRecord& record,
   settings.WarmUp = warmUp;
   settings.Extensions = model.Extensions;
   settings.Pet = record.Pets;
+  settings.Temperature = record.Temperatures;
   TRun run = ReconstructRun({record.Times, record.Rains, record.Runoffs}, model.Store,
                             model.NrOfRes, model.Alpha, settings);
   if (run.Stop == TRunStop::NoStorage) {
@@ -116,6 +117,9 @@ TValidation Validate(const TFittedModel& model, const TValidationRecord& record,
   v.Calculated = std::move(run.Calculated);
   v.Quick = std::move(run.Quick);
   v.Slow = std::move(run.Slow);
+  v.Snow = std::move(run.Snow);
+  v.Melt = std::move(run.Melt);
+  v.Swe = std::move(run.Swe);
   v.Fit = run.Fit;
   v.Warnings = std::move(run.Warnings);
   return v;
@@ -256,6 +260,9 @@ TFittedFile ReadFittedModel(const std::string& path) {
       fitted.Model = {read.Model.Store, read.Model.Reservoirs, read.Model.Alpha,
                       read.Model.Extensions};
       fitted.PetColumn = read.Model.Pet;
+      fitted.TemperatureColumn = read.Model.Temperature;
+      fitted.TMinColumn = read.Model.TMin;
+      fitted.TMaxColumn = read.Model.TMax;
       fitted.WarmUp = read.Model.WarmUp;
       fitted.State = read.Model.State;
     }

@@ -38,6 +38,8 @@ struct TValidationRecord {
   std::span<const double> Times, Rains, Runoffs;
   // The potential evaporation, for a model that takes it.
   std::span<const double> Pets = {};
+  // The air temperature, for a model with the snow pack.
+  std::span<const double> Temperatures = {};
 };
 
 struct TValidation {
@@ -58,6 +60,9 @@ struct TValidation {
   // With the slow path, the cascade's and the slow reservoir's runoff
   // (Calculated their sum); empty without.
   std::vector<double> Quick, Slow;
+  // With the snow pack, the snowfall, the melt and the pack's water
+  // equivalent (mm); empty without.
+  std::vector<double> Snow, Melt, Swe;
   // Of the points after the warm-up.
   TFitCriteria Fit;
   // Those of the batch tool's run: an escape beyond the store, an alpha on
@@ -93,6 +98,8 @@ struct TFittedFile {
   bool ModelFile = false;
   // A model file's column of potential evaporation, as given to calibrate.
   std::string PetColumn;
+  // A model file's temperature column(s), as given to calibrate.
+  std::string TemperatureColumn, TMinColumn, TMaxColumn;
   // A model file's warm-up (-1 for the other files) and the state of its
   // stores at the end of the period fitted, when it keeps one.
   int WarmUp = -1;

@@ -164,9 +164,36 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
     series->attachAxis(TimeAxis);
     series->attachAxis(RunoffAxis);
   }
+  MakeSwe();
   ShowParts(false);
   CacheItems();
   WatchAxes();
+}
+
+// The snow pack's water equivalent, on an axis of its own at the right,
+// shown only with the pack.
+void TCalibrationChart::MakeSwe() {
+  QChart* chart = this->chart();
+  SweAxis = new QValueAxis;
+  SweAxis->setTitleText("Snow water equivalent (mm)");
+  SweAxis->setLabelFormat("%g");
+  chart->addAxis(SweAxis, Qt::AlignRight);
+  Swe = new QLineSeries;
+  Swe->setName("Snow pack (SWE)");
+  Swe->setPen(QPen(QColor(120, 160, 220), 1));
+  chart->addSeries(Swe);
+  Swe->attachAxis(TimeAxis);
+  Swe->attachAxis(SweAxis);
+  ShowSwe({}, {});
+}
+
+void TCalibrationChart::ShowSwe(const std::vector<double>& time, const std::vector<double>& swe) {
+  const bool snow = !swe.empty();
+  Swe->replace(snow ? Line(time, swe) : QList<QPointF>());
+  Swe->setVisible(snow);
+  SweAxis->setVisible(snow);
+  for (QLegendMarker* marker : chart()->legend()->markers(Swe)) marker->setVisible(snow);
+  if (snow) SweAxis->setRange(0, std::max(Highest(swe) * 1.1, 1.0));
 }
 
 // A zoom or a new size: the axes labelled again, the series' pictures made
@@ -254,6 +281,7 @@ void TCalibrationChart::ShowFit(const TLiveFit& fit) {
   Quick->replace(parts ? Line(fit.Time, fit.Quick) : QList<QPointF>());
   Slow->replace(parts ? Line(fit.Time, fit.Slow) : QList<QPointF>());
   ShowParts(parts);
+  ShowSwe(fit.Time, fit.Swe);
   RechargeTop->replace(Bars(fit.Time, fit.Recharge));
   if (const auto base = Base(RechargeTop->points()); RechargeBase->points() != base) RechargeBase->replace(base);
   HighestCalculated = Highest(fit.Calculated);

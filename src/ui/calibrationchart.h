@@ -46,6 +46,9 @@ public:
 private:
   void FitAxes();
   void ShowParts(bool on);
+  void MakeSwe();
+  // The snow pack's water equivalent; empty hides it and its axis.
+  void ShowSwe(const std::vector<double>& time, const std::vector<double>& swe);
   void CacheItems();
   // The axis's ticks at round values (or dates) within its range, as many
   // as its length has room for.
@@ -59,6 +62,8 @@ private:
   QLineSeries* Calculated;
   QLineSeries* Quick;
   QLineSeries* Slow;
+  QLineSeries* Swe;
+  QValueAxis* SweAxis;
   QLineSeries* RainTop;
   QLineSeries* RechargeTop;
   QLineSeries* RainBase;

@@ -22,6 +22,8 @@
 #include "ui/baseform.h"
 #include "ui/criteriatext.h"
 #include "ui/extensionsgroup.h"
+#include "ui/snowgroup.h"
+#include "model/snow.h"
 #include "ui/uncertaintypanel.h"
 #include "ui/prompts.h"
 #include "ui/rainform.h"
@@ -94,7 +96,11 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
                                    QWidget* owner)
     : QWidget(owner, Qt::Window), Record(record), Data(RecordOf(record.Points)), Pool(pool),
       Bounds(BoundsAround(record.Store)),
-      Pet(pet.Values.size() == record.Points.size() ? pet : TSheetPet()) {
+      Pet{pet.Values.size() == record.Points.size() ? pet.Values : std::vector<double>(),
+          pet.Values.size() == record.Points.size() ? pet.Column : std::string(),
+          pet.Temperatures.size() == record.Points.size() ? pet.Temperatures : std::vector<double>(),
+          pet.Temperatures.size() == record.Points.size() ? pet.TemperatureColumns
+                                                          : std::array<std::string, 3>()} {
   setObjectName("CalibrationForm");
   setWindowTitle("Calibration");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -146,6 +152,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   connect(OpenModelButton, &QPushButton::clicked, this, &TCalibrationForm::OpenModelButtonClick);
   connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
   connect(ExtensionsGroup, &TExtensionsGroup::Changed, this, &TCalibrationForm::ExtensionsChange);
+  connect(SnowGroup, &TSnowGroup::Changed, this, &TCalibrationForm::ExtensionsChange);
   connect(Uncertainty, &TUncertaintyPanel::SamplingChanged, this, &TCalibrationForm::SetSampling);
   connect(Uncertainty, &TUncertaintyPanel::BandChanged, Chart, &TCalibrationChart::ShowBand);
   connect(Uncertainty, &TUncertaintyPanel::BandNamed, Chart, &TCalibrationChart::NameBand);
@@ -197,8 +204,15 @@ void TCalibrationForm::ParameterChange() {
   SetShown({MaxStorage.Spin->value(), InitialStorage.Spin->value(), EscapeRate.Spin->value()});
 }
 
+TExtensions TCalibrationForm::ChosenExtensions() const {
+  TExtensions e = ExtensionsGroup->Chosen();
+  SnowGroup->AddTo(e);
+  if (e.Snow) e.SnowYear = YearlySnowfall(e, Pet.Temperatures, Data.Rain, PointsPerYear);
+  return e;
+}
+
 void TCalibrationForm::ExtensionsChange() {
-  const TExtensions e = ExtensionsGroup->Chosen();
+  const TExtensions e = ChosenExtensions();
   if (e == FShownExtensions) return;
   FShownExtensions = e;
   RequestRefit();
@@ -247,7 +261,7 @@ void TCalibrationForm::RequestRefit() {
 
 void TCalibrationForm::Refit() {
   RefitPending = false;
-  FLastFit = RefitLive(Data.View(), FShown, Pool, FShownExtensions, Pet.Values);
+  FLastFit = RefitLive(Data.View(), FShown, Pool, FShownExtensions, Pet.Values, Pet.Temperatures);
   ++FRefits;
   Chart->ShowFit(FLastFit);
   if (DurationChart) DurationChart->ShowFit(FLastFit);
@@ -293,13 +307,17 @@ void TCalibrationForm::CalibrateButtonClick() {
   // The extensions switched on are searched with the store.
   settings.SlowPath = extensions.SlowPath;
   if (extensions.Evaporation) settings.Pet = Pet.Values;
+  settings.Snow = extensions.Snow;
+  if (extensions.Snow) settings.Temperature = Pet.Temperatures;
+  settings.PointsPerYear = PointsPerYear;
+  settings.SnowFactorTop = PointsPerYear > DaysPerYear ? SnowFactorHigh / 24 : SnowFactorHigh;
   // The thread hands the result over when it has ended; its progress comes
   // here as queued calls. The search starts from nothing the window shows,
   // so that every user gets the same answer for the same record.
   const TSearchHook hook = SearchHook;
   Worker = QThread::create([this, shown, extensions, settings, hook] {
     TCalibration calibration(Data.View(), settings, Pool);
-    Before = calibration.Evaluate(shown, extensions.BaseShare, extensions.BaseAlpha);
+    Before = calibration.Evaluate(shown, extensions.BaseShare, extensions.BaseAlpha, extensions);
     auto last = std::chrono::steady_clock::now() - ProgressInterval;
     auto progress = [&](const TCalibrationProgress& p) {
       if (hook) hook(p.Evaluations);
@@ -360,7 +378,8 @@ void TCalibrationForm::CalibrationFinished() {
     };
     ShowFigure(ComparisonLabel, "Before: " + describe(Before) + "\nAfter: " + describe(Best));
     ExtensionsGroup->Show(Best.Extensions);
-    FShownExtensions = ExtensionsGroup->Chosen();
+    SnowGroup->Show(Best.Extensions);
+    FShownExtensions = ChosenExtensions();
     SetShown(Best.Store);
     RequestRefit();
     // Shown at once: whoever hears of the end sees the best fit drawn.
@@ -390,7 +409,7 @@ void TCalibrationForm::SetCalibrating(bool on) {
   Uncertainty->setEnabled(!on);
   for (QWidget* w : std::initializer_list<QWidget*>{
            MaxStorage.Spin, MaxStorage.Slider, InitialStorage.Spin, InitialStorage.Slider,
-           EscapeRate.Spin, EscapeRate.Slider, static_cast<QWidget*>(ExtensionsGroup),
+           EscapeRate.Spin, EscapeRate.Slider, static_cast<QWidget*>(ExtensionsGroup), SnowGroup,
            ObjectiveBox, CalibrateButton, ApplyButton, SaveModelButton, OpenModelButton})
     w->setEnabled(!on);
   CancelButton->setEnabled(on);
@@ -436,6 +455,11 @@ void TCalibrationForm::SaveModelButtonClick() {
   m.Store = f.Store;
   m.Extensions = f.Extensions;
   if (f.Extensions.Evaporation) m.Pet = Pet.Column;
+  if (f.Extensions.Snow) {
+    m.Temperature = Pet.TemperatureColumns[0];
+    m.TMin = Pet.TemperatureColumns[1];
+    m.TMax = Pet.TemperatureColumns[2];
+  }
   m.Reservoirs = f.NrOfRes;
   m.Alpha = f.Alpha;
   m.Objective = InfoOf(static_cast<TCriterion>(ObjectiveBox->currentData().toInt())).Key;
@@ -477,7 +501,8 @@ void TCalibrationForm::OpenModelButtonClick() {
     ObjectiveBox->setCurrentIndex(index);
   const TExtensions& e = read.Model.Extensions;
   ExtensionsGroup->Show(e);
-  FShownExtensions = ExtensionsGroup->Chosen();
+  SnowGroup->Show(e);
+  FShownExtensions = ChosenExtensions();
   SetShown(read.Model.Store);
   RequestRefit();
   if (RefitPending) Refit();

@@ -33,6 +33,7 @@
 
 class TDMQuorell;
 class TExtensionsGroup;
+class TSnowGroup;
 class TUncertaintyPanel;
 class QGridLayout;
 class QHBoxLayout;
@@ -44,6 +45,9 @@ class TWorkPool;
 struct TSheetPet {
   std::vector<double> Values;
   std::string Column;  // as the import chose it, for a model file
+  // The air temperature of the same points, when imported; empty otherwise.
+  std::vector<double> Temperatures;
+  std::array<std::string, 3> TemperatureColumns;  // mean, least, greatest
 };
 
 class TCalibrationForm : public QWidget {
@@ -94,6 +98,9 @@ private:
   QLabel* MakeFigureLabel(const char* name, const char* accessible);
   void ParameterChange();
   void ExtensionsChange();
+  // What the slow path's and the snow's groups show, the pack measured
+  // against this record's snowfall.
+  TExtensions ChosenExtensions() const;
   // The controls set to store (rounded and bounded), a refit asked for.
   void SetShown(const TStoreParameters& store);
   void RequestRefit();
@@ -136,6 +143,8 @@ private:
   QPushButton* FdcButton;
   TParameterControl MaxStorage, InitialStorage, EscapeRate;
   TExtensionsGroup* ExtensionsGroup;
+  TSnowGroup* SnowGroup;
+  double PointsPerYear = 365.25;
   QTabWidget* Tabs;
   QWidget* FitPage;
   TUncertaintyPanel* Uncertainty;

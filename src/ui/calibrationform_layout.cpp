@@ -3,10 +3,13 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
+#include "files/tabledates.h"
+#include "model/snow.h"
 #include "ui/baseform.h"
 #include "ui/calibrationform.h"
 #include "ui/criteriatext.h"
 #include "ui/extensionsgroup.h"
+#include "ui/snowgroup.h"
 
 QGridLayout* TCalibrationForm::MakeParameterGrid() {
   MaxStorage = MakeParameter("MaxStorage", "Maximum storage", Bounds.MaxStoLow < 1 ? 3 : 2);
@@ -34,6 +37,12 @@ QGridLayout* TCalibrationForm::MakeParameterGrid() {
   // its refit here are the same to the last digit.
   ExtensionsGroup = new TExtensionsGroup(PetMeanOf(Pet.Values), this);
   parameters->addWidget(ExtensionsGroup, row, 0, 1, 3);
+  // The snow factor is per time unit of the record.
+  const auto dates = RecordDatesOf(Record.Title2);
+  const bool hourly = dates && dates->UnitSeconds == SecondsPerHour;
+  PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
+  SnowGroup = new TSnowGroup(!Pet.Temperatures.empty(), hourly ? SnowFactorHigh / 24 : SnowFactorHigh, this);
+  parameters->addWidget(SnowGroup, ++row, 0, 1, 3);
   return parameters;
 }
 

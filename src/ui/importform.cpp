@@ -254,6 +254,15 @@ std::string TImportForm::PetColumnName() const {
   return index > 0 && PetBox->isEnabled() ? PetBox->currentText().toStdString() : std::string();
 }
 
+std::array<std::string, 3> TImportForm::TemperatureColumnNames() const {
+  std::array<std::string, 3> names;
+  const QComboBox* boxes[] = {TemperatureBox, TminBox, TmaxBox};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (boxes[i]->currentIndex() > 0 && boxes[i]->isEnabled())
+      names[i] = boxes[i]->currentText().toStdString();
+  return names;
+}
+
 void TImportForm::BrowseButtonClick() {
   TFileDialogSpec spec;
   spec.Name = "ImportTableDialog";

@@ -5,6 +5,8 @@
 // the sheet with them as opening an input file does.
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 #include <string>
 
@@ -34,6 +36,8 @@ public:
   QString Title1() const;
   // The evaporation column chosen, as its header names it; "" for none.
   std::string PetColumnName() const;
+  // The mean, least and greatest temperature columns chosen (empty: none).
+  std::array<std::string, 3> TemperatureColumnNames() const;
 
   // Reads the file (as "Browse ..." does after the dialog).
   void LoadFile(const QString& path);

@@ -282,6 +282,7 @@ private:
     std::string Column;
     // The mean air temperature of the same points; empty without.
     std::vector<double> Temperatures;
+    std::array<std::string, 3> TemperatureColumns;  // mean, least, greatest
   } ImportedPet;
 
   void CreateMenuAndActions();

@@ -22,10 +22,12 @@ void Message(const QString& text) { Prompts().ShowMessage(text); }
 // The imported evaporation of every point of record, found by its time; none
 // when any point has none (the sheet was edited since, or another file read).
 TSheetPet PetOf(const std::vector<double>& times, const std::vector<double>& values,
-                const std::string& column, const TRunInput& record) {
+                const std::vector<double>& temperatures, const std::string& column,
+                const std::array<std::string, 3>& temperatureColumns, const TRunInput& record) {
   if (times.empty()) return {};
   TSheetPet pet;
   pet.Column = column;
+  pet.TemperatureColumns = temperatureColumns;
   std::size_t k = 0;
   for (const TInputPoint& point : record.Points) {
     // The times are ascending in both; the record's were rounded as the
@@ -33,7 +35,8 @@ TSheetPet PetOf(const std::vector<double>& times, const std::vector<double>& val
     const double tolerance = 1e-6 * std::max(1.0, std::abs(point.Time));
     while (k < times.size() && times[k] < point.Time - tolerance) ++k;
     if (k == times.size() || std::abs(times[k] - point.Time) > tolerance) return {};
-    pet.Values.push_back(values[k]);
+    if (k < values.size()) pet.Values.push_back(values[k]);
+    if (k < temperatures.size()) pet.Temperatures.push_back(temperatures[k]);
   }
   return pet;
 }
@@ -98,7 +101,8 @@ void TRainForm::CalibrateActionExecute() {
   // One window at a time, of the sheet as it is now.
   if (CalibrationWindow) CalibrationWindow->close();
   CalibrationWindow = TCalibrationForm::Open(
-      *record, dm.FileName, this, PetOf(ImportedPet.Times, ImportedPet.Values, ImportedPet.Column, *record));
+      *record, dm.FileName, this, PetOf(ImportedPet.Times, ImportedPet.Values, ImportedPet.Temperatures,
+                                           ImportedPet.Column, ImportedPet.TemperatureColumns, *record));
 }
 
 void TRainForm::ApplyStoreParameters(const TStoreParameters& store) {

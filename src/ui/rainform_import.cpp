@@ -62,6 +62,7 @@ void TRainForm::ApplyImportedTable(const TImportForm& form) {
   if (analysis && read.Temperatures.size() == n) {
     ImportedPet.Times = read.Times;
     ImportedPet.Temperatures = read.Temperatures;
+    ImportedPet.TemperatureColumns = form.TemperatureColumnNames();
   }
   if (!analysis) {
     AcoeffEdit->setText(alpha);

@@ -1,0 +1,68 @@
+// The snow pack ahead of the pre-reservoir: precipitation falls as snow or
+// rain by the air temperature, snow gathers into a pack (its water
+// equivalent, mm), and the pack melts by a degree-day factor once its own
+// temperature memory has warmed to 0 degrees C. What leaves it, rain and
+// melt together, is what the pre-reservoir takes. A pure function over
+// series of any length; the same series always give the same bits.
+#pragma once
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "files/extensions.h"
+
+// The melt starts above this air temperature (degrees C).
+inline constexpr double MeltTemperature = 0;
+// A pack of at least this share of the mean yearly snowfall covers the
+// whole catchment; a thinner one covers part of it and melts less.
+inline constexpr double FullCoverShare = 0.9;
+// A pack melts at least at this share of its full rate, however thin.
+inline constexpr double LeastMeltShare = 0.1;
+// The points of a year of a daily record.
+inline constexpr double DaysPerYear = 365.25;
+
+// The share of precipitation that falls as snow at temperature t: 1 well
+// below the threshold, 0 well above it, a straight line across the
+// transition.
+double SnowShare(const TExtensions& e, double t);
+
+// One point of the pack: p of precipitation at temperature t onto pack
+// (mm) and its temperature memory, full the pack that covers the whole
+// catchment; what leaves it (rain plus melt) returned, its snowfall and
+// melt into snow and melt. Every run of the pack takes its points here, so
+// a run split anywhere is the whole run to the last bit.
+inline double SnowPoint(const TExtensions& e, double full, double t, double p, double& pack,
+                        double& memory, double& snow, double& melt) {
+  snow = p * SnowShare(e, t);
+  pack += snow;
+  memory = std::min(0.0, e.SnowWeight * memory + (1 - e.SnowWeight) * t);
+  melt = 0;
+  if (memory >= 0 && t > MeltTemperature && pack > 0) {
+    const double cover = full > 0 ? std::min(1.0, pack / full) : 1.0;
+    const double potential = std::min(pack, e.SnowFactor * (t - MeltTemperature));
+    melt = (LeastMeltShare + (1 - LeastMeltShare) * cover) * potential;
+  }
+  pack -= melt;
+  return (p - snow) + melt;
+}
+
+// What the pack did at every point; filled only when asked for.
+struct TSnowTrace {
+  std::vector<double> Snow;  // precipitation that fell as snow
+  std::vector<double> Melt;  // water released by the pack
+  std::vector<double> Swe;   // the pack's water equivalent after the point
+};
+
+// The water that leaves the pack at every point (rain plus melt) into
+// liquid, of one length with precipitation and temperature; the pack
+// starts empty and at 0 degrees C. trace, when given, gets the pack's own
+// series.
+void RouteSnow(const TExtensions& e, std::span<const double> temperature,
+               std::span<const double> precipitation, std::span<double> liquid,
+               TSnowTrace* trace = nullptr);
+
+// The mean yearly snowfall of a record (mm), pointsPerYear points a year,
+// with the extensions' threshold and transition.
+double YearlySnowfall(const TExtensions& e, std::span<const double> temperature,
+                      std::span<const double> precipitation, double pointsPerYear);

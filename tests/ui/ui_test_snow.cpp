@@ -1,0 +1,121 @@
+// The calibration window's Snow group: the pack switched on, its factor and
+// memory weight by spin box and slider, each change fitted at once; the
+// model saved from the window runs in the batch tool to the same values.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+
+#include "files/modelfile.h"
+#include "ui/calibrationform.h"
+#include "ui/importform.h"
+#include "ui/rainform.h"
+#include "ui/calibration_support.h"
+#include "ui/ui_support.h"
+
+namespace {
+
+void Settle() { QCoreApplication::processEvents(); }
+
+// Two winters of days from 1990-10-01, numbers as an input file holds them.
+std::string WinterTable(int days) {
+  std::string text = "date,rain,runoff,T\n";
+  char line[96];
+  for (int d = 0; d < days; ++d) {
+    const double rain = d % 5 == 1 ? 6 + d % 4 : d % 3 == 0 ? 1.5 : 0;
+    const double t = -9 * std::cos(2 * M_PI * (d + 90) / 365.25) + 2 + 3 * std::sin(d * 1.3);
+    const double runoff = 0.5 + 0.4 * std::sin(2 * M_PI * (d - 150) / 365.25) + 0.01 * (d % 7);
+    std::snprintf(line, sizeof line, "%s,%.1f,%.2f,%.2f\n",
+                  QDate(1990, 10, 1).addDays(d).toString("yyyy-MM-dd").toStdString().c_str(), rain,
+                  runoff, t);
+    text += line;
+  }
+  return text;
+}
+
+// A column of a CSV table written by the batch tool, as numbers.
+std::vector<double> Column(const std::string& csv, const std::string& name) {
+  const auto lines = SplitCrLfLines(csv);
+  const auto head = SplitLines(lines.at(0), ",");
+  const auto at = static_cast<std::size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+  std::vector<double> values;
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    if (!lines[i].empty()) values.push_back(std::stod(SplitLines(lines[i], ",").at(at)));
+  return values;
+}
+
+}  // namespace
+
+class TSnowWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() { TRainForm::StartSeparator = '.'; }
+
+  void theSnowGroupIsFittedLiveAsTheBatchToolRunsIt() {
+    TProgram program;
+    TScratchDir dir;
+    const std::string csv = dir.File("winters.csv");
+    WriteFileBytes(csv, WinterTable(700));
+    QVERIFY(ActivateInputTab());
+    Main<QAction>("ImportTableAction")->trigger();
+    auto* form = RainForm->findChild<TImportForm*>("ImportForm");
+    QVERIFY(form);
+    program.Prompts.Paths = {QString::fromStdString(csv)};
+    Control<QPushButton>(form, "BrowseButton")->click();
+    auto* temperature = Control<QComboBox>(form, "TemperatureBox");
+    temperature->setCurrentIndex(temperature->findText("T"));
+    Control<QDialogButtonBox>(form, "ImportButtons")->button(QDialogButtonBox::Ok)->click();
+    Settle();
+    QVERIFY(OpenWindow());
+    const TLiveFit designed = CalibrationWindow()->LastFit();
+    QVERIFY(designed.Swe.empty());
+    QVERIFY(Cal<QCheckBox>("SnowCheck")->isEnabled());
+    QVERIFY(!Cal<QDoubleSpinBox>("SnowFactorSpin")->isEnabled());
+    Cal<QCheckBox>("SnowCheck")->click();
+    Cal<QDoubleSpinBox>("SnowFactorSpin")->setValue(2.5);
+    Cal<QSlider>("SnowWeightSlider")->setValue(600);
+    Settle();
+    QCOMPARE(Cal<QDoubleSpinBox>("SnowWeightSpin")->value(), 0.6);
+    QCOMPARE(Cal<QDoubleSpinBox>("SnowFactorSpin")->accessibleName(),
+             QString("Degree-day factor (mm per degree C per time unit)"));
+    const TLiveFit fit = CalibrationWindow()->LastFit();
+    QVERIFY(fit.Valid);
+    QVERIFY(fit.Extensions.Snow);
+    QCOMPARE(fit.Extensions.SnowFactor, 2.5);
+    QCOMPARE(fit.Extensions.SnowWeight, 0.6);
+    QCOMPARE(fit.Swe.size(), fit.Calculated.size());
+    QVERIFY(*std::max_element(fit.Swe.begin(), fit.Swe.end()) > 10);
+    QVERIFY(fit.Fit[TCriterion::Nse] != designed.Fit[TCriterion::Nse]);
+
+    // Saved and run by the batch tool: the same runoff and pack, value by value.
+    const QString model = QString::fromStdString(dir.File("snow.json"));
+    const TModelFileRead read = SaveShownModel(program, model);
+    QCOMPARE(QString::fromStdString(read.Error), QString());
+    QCOMPARE(read.Model.Temperature, std::string("T"));
+    QProcess batch;
+    const QString table = QString::fromStdString(dir.File("t.csv"));
+    batch.start(TOLVANE_BATCH, {"validate", model, QString::fromStdString(csv), "--date-column",
+                                "date", "--rain-column", "rain", "--runoff-column", "runoff",
+                                "--table", table});
+    QVERIFY(batch.waitForFinished(120000));
+    QCOMPARE(batch.exitCode(), 0);
+    const std::string out = ReadFileBytes(table.toStdString());
+    QCOMPARE(Column(out, "calculated"), fit.Calculated);
+    QCOMPARE(Column(out, "swe"), fit.Swe);
+    QCOMPARE(program.Prompts.Messages, QStringList());
+  }
+};
+
+TOLVANE_UI_TEST(TSnowWindowTest)
+
+#include "ui_test_snow.moc"
