@@ -13,11 +13,6 @@ namespace {
 
 double LogScale(double low, double high, double x) { return low * std::pow(high / low, x); }
 
-double PetMeanFor(const TBayesSettings& settings, std::size_t points) {
-  if (settings.PetMean > 0) return settings.PetMean;
-  return PetMeanOf(settings.Pet.first(std::min(points, settings.Pet.size())));
-}
-
 // The measured runoff the run starts from: as the runs take it, a point
 // without a value (its first one most of all, which starts the cascade)
 // filled with the last value before it, or the first after.
@@ -66,7 +61,7 @@ TExtensions ExtensionsOf(const TPosteriorSample& s, const TBayesSettings& settin
     e.BaseAlpha = s.BaseAlpha;
   }
   e.Evaporation = !settings.Pet.empty();
-  if (e.Evaporation) e.PetMean = PetMeanFor(settings, points);
+  if (e.Evaporation) e.PetMean = PetMeanFor(settings.PetMean, settings.Pet, points);
   return e;
 }
 

@@ -72,6 +72,10 @@ double PetMeanOf(std::span<const double> pet) {
   return sum / static_cast<double>(pet.size());
 }
 
+double PetMeanFor(double given, std::span<const double> pet, std::size_t n) {
+  return given > 0 ? given : PetMeanOf(pet.first(std::min(n, pet.size())));
+}
+
 void RouteSlowPath(double share, double alpha, double delta, std::span<const double> measured,
                    std::span<const double> rech, std::span<double> slow, std::span<double> quick,
                    std::span<double> target) {

@@ -41,6 +41,9 @@ TPreReservoirOutcome RoutePreReservoir(std::span<const double> time, std::span<c
 
 // The mean of a potential evaporation series (0 for none).
 double PetMeanOf(std::span<const double> pet);
+// The mean a sampled run scales its escape by: the one given (above 0), or
+// that of the record's first n values of pet.
+double PetMeanFor(double given, std::span<const double> pet, std::size_t n);
 
 // The slow path: share of each recharge through one linear reservoir of
 // reaction factor alpha with one time step delta. slow[0] is share of the

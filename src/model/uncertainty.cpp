@@ -45,9 +45,7 @@ TExtensions ExtensionsOf(const TUncertaintySample& s, const TUncertaintySettings
     e.BaseAlpha = s.BaseAlpha;
   }
   e.Evaporation = !settings.Pet.empty();
-  if (e.Evaporation)
-    e.PetMean = settings.PetMean > 0 ? settings.PetMean
-                                     : PetMeanOf(settings.Pet.first(std::min(n, settings.Pet.size())));
+  if (e.Evaporation) e.PetMean = PetMeanFor(settings.PetMean, settings.Pet, n);
   return e;
 }
 
