@@ -281,6 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "  44.82\n 133.00\n 587675987\ndate  P Q\n1999-12-30 1.0\t2\n"
                     "1999-12-31\t\t0  3.5 \n",
                     "", TRunoffUnit::Mm, 0, nullptr, {2, 3.5}, nullptr},
+        // Aligned by hand with blanks and a tab, above and below.
+        TLayoutCase{"BlanksAndTabHeader", "date P\tQ\n1999-12-30\t1\t2\n1999-12-31 0 3\n", "",
+                    TRunoffUnit::Mm, 0, nullptr, {2, 3}, nullptr},
+        TLayoutCase{"TabHeaderWithBlanks", "date\tP\tQ\tair temp (C)\n1999-12-30\t1\t2\t5\n", "",
+                    TRunoffUnit::Mm, 0, nullptr, {2}, nullptr},
         TLayoutCase{"DayFirst", "date;P;Q\n30/12/1999;1;2\n31/12/1999;0;3\n", "%d/%m/%Y",
                     TRunoffUnit::Mm, 0, nullptr, {2, 3}, nullptr},
         TLayoutCase{"MonthFirst", "date,P,Q\n12/30/1999,1,2\n12/31/1999,0,3\n", "%m/%d/%Y",

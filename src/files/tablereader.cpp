@@ -115,6 +115,22 @@ TTableDelimiter DetectDelimiter(std::string_view line) {
   return TTableDelimiter::Comma;
 }
 
+// A tab among blanks may be a tab-separated header whose names hold blanks,
+// or columns aligned by hand with both: the line below decides. Where the
+// tabs give the two lines different counts of fields and the blanks the
+// same, the blanks separate.
+TTableDelimiter DetectDelimiter(std::string_view line, std::string_view below) {
+  const auto delimiter = DetectDelimiter(line);
+  if (delimiter != TTableDelimiter::Tab || TableTrim(below).empty()) return delimiter;
+  std::vector<std::string> a, b;
+  SplitCells(line, '\t', a);
+  SplitCells(below, '\t', b);
+  if (a.size() == b.size()) return delimiter;
+  SplitFields(line, a);
+  SplitFields(below, b);
+  return a.size() == b.size() ? TTableDelimiter::Whitespace : delimiter;
+}
+
 char DelimiterChar(TTableDelimiter d) {
   switch (d) {
     case TTableDelimiter::Tab: return '\t';
@@ -142,8 +158,9 @@ std::size_t SkippedLines(const std::vector<std::string_view>& lines,
   };
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     if (TableTrim(lines[i]).empty()) continue;
-    const auto delimiter = options.Delimiter != TTableDelimiter::Auto ? options.Delimiter
-                                                                     : DetectDelimiter(lines[i]);
+    const auto delimiter = options.Delimiter != TTableDelimiter::Auto
+                               ? options.Delimiter
+                               : DetectDelimiter(lines[i], lines[i + 1]);
     SplitCells(lines[i], DelimiterChar(delimiter), cells);
     SplitCells(lines[i + 1], DelimiterChar(delimiter), next);
     if (cells.size() < 2 || cells.size() != next.size()) continue;
@@ -167,9 +184,12 @@ TTable::TTable(std::string_view bytes, const TTableImportOptions& options) : Opt
   Skipped = std::min(SkippedLines(Lines, options), Lines.size());
   FirstLine = Skipped;
   while (FirstLine < Lines.size() && TableTrim(Lines[FirstLine]).empty()) ++FirstLine;
+  auto below = FirstLine + 1;
+  while (below < Lines.size() && TableTrim(Lines[below]).empty()) ++below;
   Delimiter = Options.Delimiter != TTableDelimiter::Auto ? Options.Delimiter
-              : FirstLine < Lines.size()                ? DetectDelimiter(Lines[FirstLine])
-                                                        : TTableDelimiter::Comma;
+              : FirstLine >= Lines.size()               ? TTableDelimiter::Comma
+              : below < Lines.size() ? DetectDelimiter(Lines[FirstLine], Lines[below])
+                                     : DetectDelimiter(Lines[FirstLine]);
   Sep = DelimiterChar(Delimiter);
   Decimal = Options.Decimal;
   if (Decimal == TTableDecimal::Auto &&

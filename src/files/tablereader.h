@@ -29,6 +29,7 @@ bool AllEmpty(const std::vector<std::string>& cells);
 // separated, else one with commas comma separated, else one of fields
 // between blanks whitespace separated; quoted text does not count.
 TTableDelimiter DetectDelimiter(std::string_view line);
+TTableDelimiter DetectDelimiter(std::string_view line, std::string_view below);
 char DelimiterChar(TTableDelimiter d);
 
 std::string StepText(long long seconds);
