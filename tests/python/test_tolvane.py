@@ -106,7 +106,8 @@ def test_uncertainty_gives_the_batch_tools_samples_and_bands(record, tmp_path):
     path = mopex("mopex_25")
     batch("uncertainty", path, "--method", "glue", *options(pet=False), "--samples", 300, "--seed", 7,
           "--warm-up", 100, "-o", tmp_path / "u")
-    got = tolvane.uncertainty(record["rain"], record["runoff"], samples=300, seed=7, warm_up=100)
+    got = tolvane.uncertainty(record["rain"], record["runoff"], method="glue", samples=300, seed=7,
+                              warm_up=100)
     samples, bands = read_csv(tmp_path / "u_samples.csv"), read_csv(tmp_path / "u_bands.csv")
     for key in ("max_storage", "initial_storage", "max_escape", "alpha", "nse", "kge", "weight"):
         assert np.array_equal(got["samples"][key], samples[key], equal_nan=True), key
@@ -139,14 +140,14 @@ def test_criteria_leave_out_missing_values(record):
     (lambda m, r: tolvane.run([np.nan, 50, 1, 2, 0.3], tolvane.Forcing(r)), "max_storage"),
     (lambda m, r: tolvane.run(m, tolvane.Forcing(r), out=np.zeros(3)), "out"),
     (lambda m, r: tolvane.Forcing(r, time=r[::-1].cumsum()[::-1]), "time"),
-    (lambda m, r: tolvane.calibrate(r, r, snow=True), "snow"),
+    (lambda m, r: tolvane.calibrate(r, r, snow=True), "temperature"),
     (lambda m, r: tolvane.calibrate(r, r, objective="rmse"), "objective"),
     (lambda m, r: tolvane.calibrate(r, -r), "runoff"),
     (lambda m, r: tolvane.criteria(r, r[:-2]), "measured"),
     (lambda m, r: m.simulate(r, runoff=np.ones(len(r))), "runoff"),
     (lambda m, r: tolvane.calibrate(r, r + 1, warm_up=39), "warm_up"),
     (lambda m, r: tolvane.Model.from_json("{}"), "text"),
-    (lambda m, r: tolvane.uncertainty(r, r + 1, method="bayes"), "method"),
+    (lambda m, r: tolvane.uncertainty(r, r + 1, method="mcmc"), "method"),
     (lambda m, r: tolvane.read_table("x.csv", runoff_column=6), "rain_column"),
 ], ids=lambda x: x if isinstance(x, str) else "")
 def test_bad_arguments_are_value_errors_naming_them(call, argument):
