@@ -168,7 +168,7 @@ void BindTable(py::module_& module) {
              R"(A spreadsheet's table (CSV or text export) as a dict of numpy arrays.
 
 The reader and checks of the batch tool's commands; the options are the
-command line's table options with underscores (help(tolvane) lists them):
+command line's table options with underscores:
 rain_column (needed), runoff_column, pet_column, temperature_column,
 tmin_column and tmax_column (their mean), time_column, date_column,
 date_columns ("1,2,3" or (1, 2, 3): year, month, day), time_unit,

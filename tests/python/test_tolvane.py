@@ -270,6 +270,9 @@ def test_a_fit_goes_on_from_its_state_as_the_batch_tool_does(case, tmp_path):
         assert {k: model.snow[k] for k in written["snow"] if k != "temperature"} == \
             {k: v for k, v in written["snow"].items() if k != "temperature"}
     assert all(model.state[k] == written["state"][k] for k in STATE_KEYS)
+    cold = model.simulate(data["rain"], data["pet"], data.get("temperature"),
+                          runoff=data["runoff"], warm_up=365)
+    assert cold["criteria"] == criteria and cold["state"] == model.state | {"when": "1461"}
 
     sim = model.simulate(next_year["rain"], next_year["pet"], next_year.get("temperature"),
                          state=model.state, runoff=next_year["runoff"])
