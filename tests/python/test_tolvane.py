@@ -273,6 +273,13 @@ def test_a_fit_goes_on_from_its_state_as_the_batch_tool_does(case, tmp_path):
     cold = model.simulate(data["rain"], data["pet"], data.get("temperature"),
                           runoff=data["runoff"], warm_up=365)
     assert cold["criteria"] == criteria and cold["state"] == model.state | {"when": "1461"}
+    # The cheap run with the parameters as numbers: the forcing's evaporation
+    # mean and yearly snowfall are those the fit took.
+    forcing = tolvane.Forcing(data["rain"], data["pet"], data.get("temperature"), runoff=data["runoff"])
+    numbers = [model.max_storage, model.initial_storage, model.max_escape, model.reservoirs,
+               model.alpha] + ([model.snow[k] for k in ("factor", "weight", "threshold")]
+                               if case["snow"] else [])
+    assert np.array_equal(tolvane.run(numbers, forcing), cold["runoff"])
 
     sim = model.simulate(next_year["rain"], next_year["pet"], next_year.get("temperature"),
                          state=model.state, runoff=next_year["runoff"])
