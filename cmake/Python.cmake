@@ -40,12 +40,14 @@ if(NOT EXISTS ${root}/python)
 endif()
 pybind11_add_module(tolvane_python MODULE NO_EXTRAS
   src/python/arrays.cpp
+  src/python/bayesbind.cpp
   src/python/fitbind.cpp
   src/python/forcing.cpp
   src/python/modelbind.cpp
   src/python/module.cpp
   src/python/runcore.cpp
   src/python/simulate.cpp
+  src/python/stores.cpp
   src/python/tablebind.cpp
   src/python/uncertaintybind.cpp)
 set_target_properties(tolvane_python PROPERTIES OUTPUT_NAME tolvane

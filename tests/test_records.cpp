@@ -17,6 +17,7 @@
 #include "files/oudin.h"
 #include "files/tabledates.h"
 #include "files/tableimport.h"
+#include "files/tableoptions.h"
 #include "model/engine.h"
 #include "model/search.h"
 #include "support/batch_run.h"
@@ -434,3 +435,41 @@ TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
 }
 
 }  // namespace
+
+// The options of a table as every reader takes them: what the command line
+// and the Python module give, into the import's options or refused naming
+// the option.
+TEST(RecordTableOptions, ReadIntoTheImportOrRefusedByName) {
+  const TTableOptionValues columns{{"--date-column", "1"}, {"--rain-column", "2"}};
+  const auto with = [&](TTableOptionValues more) {
+    more.insert(columns.begin(), columns.end());
+    return more;
+  };
+  struct TCase {
+    TTableOptionValues Given;
+    std::string Refusal;  // its start; empty: taken
+  };
+  const TCase cases[] = {
+      {with({{"--temperature-column", "5"}, {"--pet", "oudin"}, {"--latitude", "45"}}), ""},
+      {with({{"--pet", "oudin"}, {"--latitude", "45"}}), "--pet oudin takes the temperature"},
+      {with({{"--pet-column", "3"}, {"--tmin-column", "4"}, {"--tmax-column", "5"},
+             {"--pet", "oudin"}, {"--latitude", "45"}}), "--pet oudin takes the temperature"},
+      {with({{"--temperature-column", "5"}, {"--pet", "oudin"}}), "--pet oudin goes with --latitude"},
+      {with({{"--tmin-column", "4"}}), "--tmin-column and --tmax-column go together"},
+      {with({{"--runoff-unit", "m3/s"}}), "--runoff-unit m3/s needs --area"},
+      {with({{"--skip-lines", "a\x01"}}), "--skip-lines takes a whole number, not \"a\\x01\""},
+      {with({{"--time-column", "3"}}), "give one of --time-column, --date-column"},
+      {with({{"--from", "1990-02-30"}}), "--from: "},
+      {{{"--runoff-column", "2"}}, "--rain-column N is needed"},
+  };
+  for (const TCase& c : cases) {
+    TTableImportOptions o;
+    std::string error;
+    const bool taken = TableOptionsOf(c.Given, true, "", o, error);
+    EXPECT_EQ(taken, c.Refusal.empty()) << error;
+    EXPECT_EQ(error.substr(0, c.Refusal.size()), c.Refusal);
+    if (taken) {
+      EXPECT_TRUE(o.OudinPet && o.Latitude == 45 && o.TemperatureColumn.Number == 5);
+    }
+  }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <utility>
@@ -72,23 +73,29 @@ protected:
 
 // A cold run with the record's measured runoff is the calibration's own
 // reconstruction, every series to the last bit.
+// So is it for a record that starts in a gap of the gauge, the cascade
+// from the first measured value (the slow path's split of it aside).
 TEST_P(SimulationRuns, ColdRunIsTheReconstruction) {
   const TFittedModel& m = GetParam().Model;
   TRunSettings settings;
   settings.Extensions = m.Extensions;
   settings.Pet = Pet;
   settings.Temperature = Temperature;
-  const TRun run = ReconstructRun({Time, Rain, Runoff}, m.Store, m.NrOfRes, m.Alpha, settings);
-  ASSERT_TRUE(run.Ok());
-  const TSimulation sim = Simulate(m, Input(0, N));
-  ASSERT_TRUE(sim.Ok());
-  EXPECT_EQ(sim.Store, run.Store);
-  EXPECT_EQ(sim.Delta, run.Delta);
-  EXPECT_EQ(sim.Recharge, run.Recharge);
-  EXPECT_EQ(sim.Calculated, run.Calculated);
-  EXPECT_EQ(sim.Quick, run.Quick);
-  EXPECT_EQ(sim.Slow, run.Slow);
-  EXPECT_EQ(sim.Swe, run.Swe);
+  for (const int gap : {0, 3}) {
+    if (gap > 0 && m.Extensions.SlowPath) continue;
+    for (int i = 0; i < gap; ++i) Runoff[i] = std::numeric_limits<double>::quiet_NaN();
+    const TRun run = ReconstructRun({Time, Rain, Runoff}, m.Store, m.NrOfRes, m.Alpha, settings);
+    ASSERT_TRUE(run.Ok());
+    const TSimulation sim = Simulate(m, Input(0, N));
+    ASSERT_TRUE(sim.Ok());
+    EXPECT_EQ(sim.Store, run.Store);
+    EXPECT_EQ(sim.Delta, run.Delta);
+    EXPECT_EQ(sim.Recharge, run.Recharge);
+    EXPECT_EQ(sim.Calculated, run.Calculated) << "gap " << gap;
+    EXPECT_EQ(sim.Quick, run.Quick);
+    EXPECT_EQ(sim.Slow, run.Slow);
+    EXPECT_EQ(sim.Swe, run.Swe);
+  }
 }
 
 // Split anywhere, the second part from the first part's end state, read

@@ -103,10 +103,13 @@ TRunStop CheckModel(const TFittedModel& model, const TSimulationInput& input, st
 }
 
 // The first runoff of a cold start: the first measured one as the runs take
-// it, 0 without one.
+// it (a record that starts in a gap starts from the first after it, as a
+// reconstruction does), 0 without one.
 double FirstRunoff(const TSimulationInput& input) {
-  if (input.Measured.empty() || !std::isfinite(input.Measured[0])) return 0;
-  return std::max(input.Measured[0], MinRunoff);
+  const double first = CascadeStart(input.Measured);
+  return IsMeasured(first) && std::isfinite(first) && !input.Measured.empty()
+             ? std::max(first, MinRunoff)
+             : 0;
 }
 
 void Record(TSimulation& sim, std::size_t i, double rech, const TStepper& stepper, bool slow) {

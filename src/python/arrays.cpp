@@ -40,10 +40,11 @@ std::span<const double> SpanOf(const TArray& array) {
 void CheckValues(std::span<const double> values, TValues rule, const char* name) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
+    if (rule == TValues::Measured && std::isnan(v)) continue;
     if (!std::isfinite(v))
       Refuse(name, "the value of point " + std::to_string(i + 1) + " is " +
                        FormatGeneral(v, '.') + "; it must be a number");
-    if (rule == TValues::NonNegative && v < 0)
+    if (rule != TValues::Finite && v < 0)
       Refuse(name, "the value of point " + std::to_string(i + 1) + " is " +
                        FormatGeneral(v, '.') + "; it must be 0 or more");
   }

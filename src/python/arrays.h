@@ -32,6 +32,7 @@ std::span<const double> SpanOf(const TArray& array);
 enum class TValues {
   NonNegative,  // numbers 0 or more (rain, evaporation, runoff)
   Finite,       // any number
+  Measured,     // numbers 0 or more, nan where nothing was measured (a gap)
 };
 // The first value that breaks the rule, named by its point (from 1).
 void CheckValues(std::span<const double> values, TValues rule, const char* name);

@@ -5,6 +5,9 @@
 
 #include "base/numformat.h"
 #include "model/engine.h"
+#include "model/onbound.h"
+#include "model/simulation.h"
+#include "model/snow.h"
 #include "model/routing.h"
 #include "model/validation.h"
 #include "model/workpool.h"
@@ -18,7 +21,9 @@ TFitRecord TakeFitRecord(const py::handle& rain, const py::handle& runoff, const
   r.Rain = SeriesArg(rain, "rain");
   const std::size_t n = SpanOf(r.Rain).size();
   CheckValues(SpanOf(r.Rain), TValues::NonNegative, "rain");
-  r.Runoff = SeriesArg(runoff, "runoff", n, TValues::NonNegative);
+  r.Runoff = SeriesArg(runoff, "runoff", n, TValues::Measured);
+  if (const std::string why = CriteriaPointsFault(SpanOf(r.Runoff)); !why.empty())
+    Refuse("runoff", why);
   r.Times = TimesArg(time, n);
   r.HasPet = !pet.is_none();
   if (r.HasPet) {
@@ -84,6 +89,16 @@ TModelFile ModelOf(const TCalibrationPoint& best, TObjective objective, int warm
   for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, best.Fit[info.Id]);
   m.Extensions = best.Extensions;
   if (r.HasPet) m.Pet = "pet";
+  if (best.Extensions.Snow) m.Temperature = "temperature";
+  // The stores at the end of the record, run from its start as the fit
+  // ran it, for a run that goes on from there.
+  const TSimulation sim = Simulate(FittedOf(m), {r.Times, SpanOf(r.Rain), r.PetSpan(),
+                                                 SpanOf(r.Runoff), r.TemperatureSpan()});
+  if (sim.Ok() && !r.Times.empty()) {
+    m.State = sim.End;
+    m.State->When = m.Last;
+    m.State->Time = r.Times.back();
+  }
   return m;
 }
 
@@ -91,12 +106,13 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
                     const py::handle& temperature, const std::string& objectiveKey, bool slowPath,
                     bool snow, const py::handle& warmUpArg, const py::handle& time,
                     const py::handle& maxStorage, const py::handle& threadsArg,
-                    const py::object& progress) {
-  RefuseAbsent(temperature, py::none());
-  if (snow) Refuse("snow", "snow needs a snow routine, which this build's engine does not have");
+                    const py::handle& timeUnit, const py::object& progress) {
   const TObjective objective = ObjectiveArg(objectiveKey);
   const TCalibrationBounds bounds = BoundsArg(maxStorage);
-  const TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
+  TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
+  r.HasTemperature = snow;
+  r.Temperature = TemperatureArg(temperature, r.Times.size(), snow, "goes with snow=True");
+  const double pointsPerYear = PointsPerYearArg(timeUnit);
   const int warmUp = WholeArg(warmUpArg, "warm_up", 0, std::numeric_limits<int>::max());
   const int threads = WholeArg(threadsArg, "threads", 0, 1024);
   CheckCalibrationRecord(r, bounds, warmUp);
@@ -107,6 +123,13 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
   settings.WarmUp = warmUp;
   settings.SlowPath = slowPath;
   settings.Pet = r.PetSpan();
+  if (snow) {
+    settings.Snow = true;
+    settings.Temperature = r.TemperatureSpan();
+    // The degree-day factor is per time unit of the record.
+    settings.PointsPerYear = pointsPerYear;
+    settings.SnowFactorTop = pointsPerYear == DaysPerYear ? SnowFactorHigh : SnowFactorHigh / 24;
+  }
   const auto tell = ProgressOf(progress);
   TCalibrationPoint best;
   {
@@ -120,7 +143,9 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
   }
   if (!best.Valid)
     Refuse("max_storage", "No parameters within the bounds give a fit: every sum of squares overflows");
-  return py::make_tuple(ModelOf(best, objective, warmUp, r), CriteriaDict(best.Fit));
+  TModelFile model = ModelOf(best, objective, warmUp, r);
+  for (const TOnBound& on : ParametersOnBound(best, bounds)) model.OnBound.push_back(on.Key);
+  return py::make_tuple(model, CriteriaDict(best.Fit));
 }
 
 py::dict CriteriaOf(const py::handle& simulated, const py::handle& measured,
@@ -157,7 +182,7 @@ void BindFit(py::module_& module) {
              py::arg("objective") = "kge", py::arg("slow_path") = false, py::arg("snow") = false,
              py::arg("warm_up") = 365, py::kw_only(), py::arg("time") = py::none(),
              py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
-             py::arg("progress") = py::none(),
+             py::arg("time_unit") = "day", py::arg("progress") = py::none(),
              R"(Fits the model to a record: returns (Model, criteria).
 
 The search of `tolvane-batch calibrate`: the pre-reservoir (and with
@@ -165,12 +190,17 @@ slow_path the slow reservoir) over the bounds, reservoirs and alpha by the
 determination's least squares, the best by objective (rsquare, nse, kge,
 kge2012, lognse, sqrtnse) over the points after warm_up. The search is
 deterministic: the same record gives the same model on any number of threads.
-rain, runoff, pet: one value a point (mm per time unit); with pet the escape
-follows the potential evaporation. time: the times (1, 2, ... when None).
-max_storage: the range (low, high) searched, mm. threads: 0 for one a core.
+rain, runoff, pet: one value a point (mm per time unit), the runoff nan
+where it is missing (left out of every criterion); with pet the escape
+follows the potential evaporation. snow=True searches a snow pack ahead of
+the pre-reservoir (degree-day factor, memory weight, rain/snow threshold),
+driven by temperature (degrees C, every point); time_unit ("day" or "hour")
+is the record's, for the pack's factor and yearly snowfall.
+time: the times (1, 2, ... when None). max_storage: the range (low, high)
+searched, mm. threads: 0 for one a core.
 progress(done, planned, best): called between rounds; raise in it (or press
-Ctrl-C) to stop. snow and temperature are refused: this build's engine has
-no snow routine.)");
+Ctrl-C) to stop. The model returned keeps the stores at the end of the
+record (model.state) and the parameters left on a bound (model.on_bound).)");
   module.def("criteria", &CriteriaOf, py::arg("simulated"), py::arg("measured"),
              py::arg("warm_up") = 0,
              R"(Every criterion of simulated against measured runoff: a dict by key.

@@ -9,22 +9,27 @@
 #include <functional>
 #include <vector>
 
+#include "model/bayes.h"
 #include "model/calibration.h"
 #include "python/arrays.h"
 
 namespace py = pybind11;
 
 struct TFitRecord {
-  TArray Rain, Runoff, Pet;
+  TArray Rain, Runoff, Pet, Temperature;
   std::vector<double> Times;
-  bool HasPet = false;
+  bool HasPet = false, HasTemperature = false;
   TRecordView View() const { return {Times, SpanOf(Rain), SpanOf(Runoff)}; }
   std::span<const double> PetSpan() const {
     return HasPet ? SpanOf(Pet) : std::span<const double>();
   }
+  std::span<const double> TemperatureSpan() const {
+    return HasTemperature ? SpanOf(Temperature) : std::span<const double>();
+  }
 };
 
-// rain, runoff and pet of one length, numbers 0 or more, times that do
+// rain, runoff and pet of one length, numbers 0 or more (the runoff nan
+// where it is missing, with enough measured points left), times that do
 // not go back; a pet of 0 throughout refused.
 TFitRecord TakeFitRecord(const py::handle& rain, const py::handle& runoff, const py::handle& pet,
                          const py::handle& time);
@@ -37,6 +42,11 @@ TCalibrationBounds BoundsArg(const py::handle& range);
 // for a pending Ctrl-C; the callable (or None) must outlive the returned
 // function. best is nan while there is none.
 std::function<void(int, int, double)> ProgressOf(const py::object& progress);
+
+// method "bayes" of tolvane.uncertainty on a checked record: the draws, the
+// best sample, the transform, the bands, their statistics and the chains.
+py::dict BayesUncertainty(const TFitRecord& r, TBayesSettings settings, int threads,
+                          const py::object& progress);
 
 void BindFit(py::module_& m);
 void BindUncertainty(py::module_& m);

@@ -8,6 +8,7 @@
 
 #include "model/engine.h"
 #include "model/routing.h"
+#include "model/snow.h"
 #include "python/arrays.h"
 #include "python/modelbind.h"
 #include "python/runcore.h"
@@ -16,20 +17,20 @@
 namespace {
 
 struct TForcing {
-  TArray Rain, Pet;
+  TArray Rain, Pet, Temperature;
   std::vector<double> Times;
   // The measured runoff as the runs take it; without one, the first runoff
   // throughout (only the first value starts the cascade).
   std::vector<double> Measured;
-  bool HasPet = false;
+  bool HasPet = false, HasTemperature = false;
   double PetMean = 0;
+  double PointsPerYear = DaysPerYear;
   std::size_t N = 0;
 };
 
 TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::handle& temperature,
                      const py::handle& time, const py::handle& runoff,
-                     std::optional<double> initialRunoff) {
-  RefuseAbsent(temperature, py::none());
+                     std::optional<double> initialRunoff, const py::handle& timeUnit) {
   TForcing f;
   f.Rain = SeriesArg(rain, "rain");
   CheckValues(SpanOf(f.Rain), TValues::NonNegative, "rain");
@@ -41,9 +42,12 @@ TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::ha
     f.PetMean = PetMeanOf(SpanOf(f.Pet));
     if (!(f.PetMean > 0)) Refuse("pet", "is 0 throughout: the escape cannot follow it");
   }
+  f.HasTemperature = !temperature.is_none();
+  f.Temperature = TemperatureArg(temperature, f.N, f.HasTemperature, "");
+  f.PointsPerYear = PointsPerYearArg(timeUnit);
   if (!runoff.is_none()) {
     if (initialRunoff) Refuse("initial_runoff", "goes without runoff");
-    const TArray q = SeriesArg(runoff, "runoff", f.N, TValues::NonNegative);
+    const TArray q = SeriesArg(runoff, "runoff", f.N, TValues::Measured);
     f.Measured = MeasuredAsTaken({f.Times, SpanOf(q), SpanOf(q)});
   } else {
     const double first = initialRunoff.value_or(0);
@@ -74,25 +78,39 @@ std::vector<double> NumbersOf(const py::handle& params) {
   return {array.data(), array.data() + array.shape(0)};
 }
 
+// The snow pack of the last three numbers, its yearly snowfall that of the
+// forcing, as a calibration takes it.
+void SnowOf(const double* p, const TForcing& f, TExtensions& e) {
+  e.Snow = true;
+  e.SnowFactor = p[0], e.SnowWeight = p[1], e.SnowThreshold = p[2];
+  e.SnowYear = YearlySnowfall(e, SpanOf(f.Temperature), SpanOf(f.Rain), f.PointsPerYear);
+}
+
 // The model of params: a Model as it is, or max_storage, initial_storage,
-// max_escape, reservoirs, alpha[, base_share, base_alpha]; a sequence takes
-// the evaporation of the forcing scaled by its mean, as a calibration does.
+// max_escape, reservoirs, alpha[, base_share, base_alpha][, snow factor,
+// weight, threshold]; a sequence takes the evaporation of the forcing scaled
+// by its mean, as a calibration does, and the snow pack when the forcing
+// has a temperature.
 TFittedModel ParamsOf(const py::handle& params, const TForcing& f) {
   if (py::isinstance<TModelFile>(params)) return FittedOf(params.cast<const TModelFile&>());
   const std::vector<double> p = NumbersOf(params);
-  if (p.size() != 5 && p.size() != 7)
+  const std::size_t snow = f.HasTemperature ? 3 : 0;
+  if (p.size() != 5 + snow && p.size() != 7 + snow)
     Refuse("params", "has " + std::to_string(p.size()) +
                          " values; it takes max_storage, initial_storage, max_escape, "
-                         "reservoirs, alpha and, for the slow path, base_share, base_alpha");
+                         "reservoirs, alpha, for the slow path base_share, base_alpha" +
+                         (snow ? ", and for the snow pack (the forcing has a temperature) "
+                                 "its factor, weight and threshold" : ""));
   TFittedModel m;
   m.Store = {p[0], p[1], p[2]};
   if (!(p[3] >= 1 && p[3] <= 5 && p[3] == std::floor(p[3])))
     Refuse("params", "the number of reservoirs (the fourth value) must be 1, 2, 3, 4 or 5");
   m.NrOfRes = static_cast<int>(p[3]);
   m.Alpha = p[4];
-  if (p.size() == 7) m.Extensions.SlowPath = true, m.Extensions.BaseShare = p[5],
-                     m.Extensions.BaseAlpha = p[6];
+  if (p.size() == 7 + snow) m.Extensions.SlowPath = true, m.Extensions.BaseShare = p[5],
+                            m.Extensions.BaseAlpha = p[6];
   if (f.HasPet) m.Extensions.Evaporation = true, m.Extensions.PetMean = f.PetMean;
+  if (snow) SnowOf(p.data() + p.size() - 3, f, m.Extensions);
   return m;
 }
 
@@ -113,15 +131,19 @@ py::array_t<double> Run(const py::handle& params, const TForcing& f, const py::h
   CheckModel(m);
   if (m.Extensions.Evaporation && !f.HasPet)
     Refuse("forcing", "the model's escape follows the potential evaporation: the forcing has none");
+  if (m.Extensions.Snow && !f.HasTemperature)
+    Refuse("forcing", "the model has a snow pack: the forcing has no temperature");
   py::array_t<double> target = Target(out, f.N);
   const std::span<const double> pet = f.HasPet ? SpanOf(f.Pet) : std::span<const double>();
+  const std::span<const double> temperature =
+      f.HasTemperature ? SpanOf(f.Temperature) : std::span<const double>();
   // Straight into the result; the scratch series kept, one set a thread.
   thread_local TRunScratch scratch;
   const std::span<double> into(target.mutable_data(), f.N);
   bool ran = false;
   {
     py::gil_scoped_release free;
-    ran = RunInto(m, f.Times, SpanOf(f.Rain), f.Measured, pet, true, into, scratch);
+    ran = RunInto(m, f.Times, SpanOf(f.Rain), f.Measured, pet, temperature, true, into, scratch);
   }
   if (!ran) throw py::value_error("params: the run stopped (The Maximum Storage must be > 0)");
   return target;
@@ -133,13 +155,16 @@ void BindForcing(py::module_& module) {
   py::class_<TForcing>(module, "Forcing", R"(A record held for many runs (tolvane.run).
 
 Forcing(rain, pet=None, temperature=None, *, time=None, runoff=None,
-        initial_runoff=None)
-rain, pet and time as in Model.simulate; float64 arrays are held, not
-copied: do not change them while the forcing is used. runoff (the measured
-runoff) or initial_runoff starts the cascade as in Model.simulate.)")
+        initial_runoff=None, time_unit="day")
+rain, pet, temperature and time as in Model.simulate; float64 arrays are
+held, not copied: do not change them while the forcing is used. runoff (the
+measured runoff, nan where missing) or initial_runoff starts the cascade as
+in Model.simulate. time_unit ("day" or "hour") measures the yearly snowfall
+of a snow pack given as numbers.)")
       .def(py::init(&MakeForcing), py::arg("rain"), py::arg("pet") = py::none(),
            py::arg("temperature") = py::none(), py::kw_only(), py::arg("time") = py::none(),
-           py::arg("runoff") = py::none(), py::arg("initial_runoff") = py::none())
+           py::arg("runoff") = py::none(), py::arg("initial_runoff") = py::none(),
+           py::arg("time_unit") = "day")
       .def("__len__", [](const TForcing& f) { return f.N; })
       .def_property_readonly(
           "pet_mean", [](const TForcing& f) { return f.HasPet ? py::cast(f.PetMean) : py::none(); },
@@ -149,9 +174,10 @@ runoff) or initial_runoff starts the cascade as in Model.simulate.)")
              R"(The calculated runoff of one run: a numpy array (or out, filled).
 
 params: a Model, or the numbers max_storage, initial_storage, max_escape,
-reservoirs, alpha[, base_share, base_alpha] (a list or an array); with a
-sequence the escape follows the forcing's pet when it has one, scaled by its
-mean. forcing: a tolvane.Forcing. The interpreter is released while the
+reservoirs, alpha[, base_share, base_alpha] (a list or an array), followed
+by the snow pack's factor, weight and threshold when the forcing has a
+temperature; with a sequence the escape follows the forcing's pet when it
+has one, scaled by its mean, and the pack's yearly snowfall is the forcing's. forcing: a tolvane.Forcing. The interpreter is released while the
 model runs, so threads of the caller run in parallel. The numbers are those
 of Model.simulate to the last bit.)");
 }

@@ -9,6 +9,8 @@
 #include "files/filepaths.h"
 #include "python/arrays.h"
 #include "python/simulate.h"
+#include "python/stores.h"
+#include "model/engine.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ const TExtensionKey ExtensionKeys[] = {
 
 TModelFile Construct(double maxSto, double iniSto, double maxEsc, int reservoirs, double alpha,
                      std::optional<double> baseShare, std::optional<double> baseAlpha,
-                     std::optional<double> petMean) {
+                     std::optional<double> petMean, const py::handle& snow) {
   TModelFile m;
   m.Store = {maxSto, iniSto, maxEsc};
   m.Reservoirs = reservoirs;
@@ -62,6 +64,7 @@ TModelFile Construct(double maxSto, double iniSto, double maxEsc, int reservoirs
     Refuse(baseShare ? "base_alpha" : "base_share", "the slow path takes base_share and base_alpha");
   if (baseShare) m.Extensions = {true, *baseShare, *baseAlpha, false, 0};
   if (petMean) m.Extensions.Evaporation = true, m.Extensions.PetMean = *petMean;
+  SetSnowPack(m, snow);
   return m;
 }
 
@@ -74,6 +77,8 @@ std::string Repr(const TModelFile& m) {
     text += ", base_share=" + Text(m.Extensions.BaseShare) +
             ", base_alpha=" + Text(m.Extensions.BaseAlpha);
   if (m.Extensions.Evaporation) text += ", pet_mean=" + Text(m.Extensions.PetMean);
+  if (m.Extensions.Snow)
+    text += ", snow=" + py::repr(SnowDict(m)).cast<std::string>();
   return text + ")";
 }
 
@@ -108,6 +113,24 @@ void BindAttributes(py::class_<TModelFile>& c) {
         },
         key.Doc);
   }
+  c.def_property("snow", &SnowDict, &SetSnowPack,
+                 "The snow pack: a dict of factor (mm per degree C per time unit), weight (of the "
+                 "pack's temperature memory), threshold and transition (degrees C), "
+                 "yearly_snowfall (mm) and the temperature column(s) fitted with; None: no pack.");
+  c.def_property(
+      "state",
+      [](const TModelFile& m) -> py::object {
+        return m.State ? py::object(StateDict(*m.State)) : py::none();
+      },
+      [](TModelFile& m, const py::handle& v) {
+        if (v.is_none()) m.State.reset();
+        else m.State = StateArg(v, "state");
+      },
+      "Every store at the end of the period fitted (when, time, store_content, store_deficit, "
+      "slow, snow_pack, snow_thermal, reservoirs): simulate(..., state=model.state) goes on "
+      "from there. None: not kept.");
+  c.def_readwrite("on_bound", &TModelFile::OnBound,
+                  "Keys of the parameters the calibration left on a bound of their range.");
   c.def_readwrite("objective", &TModelFile::Objective, "Key of the criterion the fit maximised.");
   c.def_readwrite("warm_up", &TModelFile::WarmUp, "Points left out of the fit's criteria.");
   c.def_readwrite("time_unit", &TModelFile::TimeUnit, "\"day\", \"hour\" or \"\" (no dates).");
@@ -154,6 +177,11 @@ void CheckModel(const TFittedModel& m) {
   if (e.Evaporation && !(e.PetMean > 0 && std::isfinite(e.PetMean)))
     Refuse("pet_mean", "The mean potential evaporation is " + Text(e.PetMean) +
                            "; it must be a number above 0");
+  if (e.Snow) {
+    TExtensions pack = e;
+    pack.SlowPath = pack.Evaporation = false;
+    if (const std::string why = ExtensionsFault(pack, {}, 0); !why.empty()) Refuse("snow", why);
+  }
 }
 
 TFittedModel FittedOf(const TModelFile& m) {
@@ -172,15 +200,17 @@ void BindModel(py::module_& module) {
 The attributes are the model file's keys: max_storage, initial_storage,
 max_escape (the pre-reservoir), reservoirs and alpha (the cascade), and the
 extensions base_share, base_alpha (the slow path) and pet_mean (the escape
-following the potential evaporation), None while off. A calibration also
-fills objective, warm_up, the period fitted and criteria.
+following the potential evaporation) and snow (the snow pack, a dict as the
+model file's "snow" object), None while off. A calibration also fills
+objective, warm_up, the period fitted, criteria, on_bound and state (the
+stores at the end of the period fitted).
 
 Model(max_storage, initial_storage, max_escape, reservoirs, alpha,
-      *, base_share=None, base_alpha=None, pet_mean=None))");
+      *, base_share=None, base_alpha=None, pet_mean=None, snow=None))");
   c.def(py::init(&Construct), py::arg("max_storage"), py::arg("initial_storage"),
         py::arg("max_escape"), py::arg("reservoirs"), py::arg("alpha"), py::kw_only(),
         py::arg("base_share") = py::none(), py::arg("base_alpha") = py::none(),
-        py::arg("pet_mean") = py::none());
+        py::arg("pet_mean") = py::none(), py::arg("snow") = py::none());
   BindAttributes(c);
   c.def_static("from_json", &FromJson, py::arg("text"),
                "The model of a model file's text (ValueError naming what is wrong).");

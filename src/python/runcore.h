@@ -11,15 +11,17 @@
 
 // Series of one run, kept by the caller (one set a thread for many runs).
 struct TRunScratch {
-  std::vector<double> Recharge, Slow, Quick, Target;
+  std::vector<double> Recharge, Slow, Quick, Target, Liquid;
   std::vector<double> Upper[4];  // reservoirs 1..4 above the last
 };
 
 // out gets the cascade's runoff of every point, plus the slow reservoir's
 // with addSlow; s.Recharge the recharge, with the slow path s.Slow the slow
 // reservoir's runoff. measured (as the runs take it, as long as out) starts
-// the cascade. pet as long, when the model takes it. False when the
+// the cascade (its first measured value). pet as long, when the model takes
+// it; temperature as long, when it has the snow pack. False when the
 // routing stops (a maximum storage of 0 or less, a time back).
 bool RunInto(const TFittedModel& m, std::span<const double> times, std::span<const double> rain,
-             std::span<const double> measured, std::span<const double> pet, bool addSlow,
-             std::span<double> out, TRunScratch& s);
+             std::span<const double> measured, std::span<const double> pet,
+             std::span<const double> temperature, bool addSlow, std::span<double> out,
+             TRunScratch& s);

@@ -4,12 +4,13 @@
 
 #include <cerrno>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <algorithm>
+#include <cctype>
 
 #include "files/filepaths.h"
 #include "files/tabledates.h"
 #include "files/tableimport.h"
+#include "files/tableoptions.h"
 #include "model/validation.h"
 #include "python/arrays.h"
 #include "python/tablebind.h"
@@ -24,143 +25,82 @@ std::string TextArg(const py::handle& value, const std::string& name) {
   Refuse(name, "must be a text or a number");
 }
 
-// A column by number (from 1) or by a name of the header.
-TTableColumn ColumnArg(const py::handle& value, const std::string& name) {
-  if (py::isinstance<py::int_>(value) && !py::isinstance<py::bool_>(value)) {
-    if (value.cast<long long>() < 1 || value.cast<long long>() > 1000000)
-      Refuse(name, "counts from 1");
-    return {value.cast<int>(), ""};
+// The value as the command line would have it typed: a sequence joined by
+// commas ("1,2,3"), header's True and False as yes and no.
+std::string TypedValue(const py::handle& value, const std::string& name) {
+  if (name == "header" && py::isinstance<py::bool_>(value))
+    return value.cast<bool>() ? "yes" : "no";
+  if (!py::isinstance<py::str>(value) && py::isinstance<py::sequence>(value)) {
+    std::string text;
+    for (const auto& item : value.cast<py::sequence>())
+      text += (text.empty() ? "" : ",") + TextArg(item, name);
+    return text;
   }
-  const TTableColumn column = TableColumnOf(TextArg(value, name));
-  if (!column.Chosen() || column.Number < 0) Refuse(name, "counts from 1");
-  return column;
+  return TextArg(value, name);
 }
 
-// Texts given as "a,b,c" or as a sequence.
-std::vector<std::string> ListArg(const py::handle& value, const std::string& name) {
-  std::vector<std::string> items;
-  if (py::isinstance<py::str>(value)) {
-    const std::string text = value.cast<std::string>();
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
-      items.push_back(text.substr(start, comma - start));
-    items.push_back(text.substr(start));
-  } else if (py::isinstance<py::sequence>(value)) {
-    for (const auto& item : value.cast<py::sequence>()) items.push_back(TextArg(item, name));
-  } else {
-    Refuse(name, "takes a text \"a,b,c\" or a sequence");
-  }
-  return items;
+// The option's name on the command line, and back: underscores for its
+// hyphens, the period's bounds as start and end.
+std::string CommandLineName(const std::string& name) {
+  if (name == "start") return "--from";
+  if (name == "end") return "--to";
+  std::string option = "--" + name;
+  std::replace(option.begin(), option.end(), '_', '-');
+  return option;
 }
 
-template <typename TValue>
-TValue ChoiceArg(const py::handle& value, const std::string& name,
-                 const std::vector<std::pair<const char*, TValue>>& words) {
-  const std::string given = TextArg(value, name);
-  std::string list;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (given == words[i].first) return words[i].second;
-    list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i].first);
-  }
-  Refuse(name, "must be " + list);
+std::string PythonName(const std::string& option) {
+  if (option == "--from") return "start";
+  if (option == "--to") return "end";
+  std::string name = option.substr(2);
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
 }
 
-using TSetter = std::function<void(TTableImportOptions&, const py::handle&, const std::string&)>;
-
-// The table options, each as its command-line option with underscores
-// ("--from" and "--to" are start and end).
-const std::map<std::string, TSetter>& Setters() {
-  static const std::map<std::string, TSetter> setters = {
-      {"time_column", [](auto& o, auto& v, auto& n) { o.TimeColumn = ColumnArg(v, n); }},
-      {"rain_column", [](auto& o, auto& v, auto& n) { o.RainColumn = ColumnArg(v, n); }},
-      {"runoff_column", [](auto& o, auto& v, auto& n) { o.RunoffColumn = ColumnArg(v, n); }},
-      {"pet_column", [](auto& o, auto& v, auto& n) { o.PetColumn = ColumnArg(v, n); }},
-      {"date_column", [](auto& o, auto& v, auto& n) { o.DateColumn = ColumnArg(v, n); }},
-      {"date_columns",
-       [](auto& o, auto& v, auto& n) {
-         for (const auto& part : ListArg(v, n)) o.DateColumns.push_back(TableColumnOf(part));
-         bool good = o.DateColumns.size() == 3;
-         for (const auto& c : o.DateColumns) good = good && c.Chosen() && c.Number >= 0;
-         if (!good) Refuse(n, "takes three columns Y,M,D (numbers from 1 or header names)");
-       }},
-      {"time_unit",
-       [](auto& o, auto& v, auto& n) {
-         o.TimeUnit = ChoiceArg<TTableTimeUnit>(
-             v, n, {{"day", TTableTimeUnit::Day}, {"hour", TTableTimeUnit::Hour}});
-       }},
-      {"delimiter",
-       [](auto& o, auto& v, auto& n) {
-         o.Delimiter = ChoiceArg<TTableDelimiter>(v, n,
-                                                  {{"auto", TTableDelimiter::Auto},
-                                                   {"comma", TTableDelimiter::Comma},
-                                                   {"semicolon", TTableDelimiter::Semicolon},
-                                                   {"tab", TTableDelimiter::Tab}});
-       }},
-      {"decimal",
-       [](auto& o, auto& v, auto& n) {
-         o.Decimal = ChoiceArg<TTableDecimal>(
-             v, n, {{"auto", TTableDecimal::Auto}, {"point", TTableDecimal::Point},
-                    {"comma", TTableDecimal::Comma}});
-       }},
-      {"header",
-       [](auto& o, auto& v, auto& n) {
-         if (py::isinstance<py::bool_>(v)) {
-           o.Header = v.template cast<bool>() ? TTableHeader::Yes : TTableHeader::No;
-           return;
-         }
-         o.Header = ChoiceArg<TTableHeader>(
-             v, n, {{"auto", TTableHeader::Auto}, {"yes", TTableHeader::Yes}, {"no", TTableHeader::No}});
-       }},
-      {"first_row", [](auto& o, auto& v, auto& n) { o.FirstRow = WholeArg(v, n.c_str(), 1, 1 << 30); }},
-      {"rows", [](auto& o, auto& v, auto& n) { o.Rows = WholeArg(v, n.c_str(), 1, 1 << 30); }},
-      {"max_gap", [](auto& o, auto& v, auto& n) { o.MaxGap = WholeArg(v, n.c_str(), 0, 1 << 30); }},
-      {"start", [](auto& o, auto& v, auto& n) { o.From = TextArg(v, n); }},
-      {"end", [](auto& o, auto& v, auto& n) { o.To = TextArg(v, n); }},
-      {"missing",
-       [](auto& o, auto& v, auto& n) {
-         o.Missing.clear();
-         for (const auto& code : ListArg(v, n))
-           if (!code.empty()) o.Missing.push_back(code);
-       }},
-  };
-  return setters;
+// The command line's refusal in the module's words, by the first option it
+// names: "rows: rows must be 1 or more".
+[[noreturn]] void RefuseOption(const std::string& error) {
+  std::string text, first;
+  for (std::size_t i = 0; i < error.size();) {
+    if (error.compare(i, 2, "--") == 0) {
+      std::size_t end = i + 2;
+      while (end < error.size() && (std::isalnum(static_cast<unsigned char>(error[end])) || error[end] == '-'))
+        ++end;
+      const std::string name = PythonName(error.substr(i, end - i));
+      if (first.empty()) first = name;
+      text += name;
+      i = end;
+    } else {
+      text += error[i++];
+    }
+  }
+  if (text.compare(0, first.size() + 2, first + ": ") == 0) text.erase(0, first.size() + 2);
+  Refuse(first.empty() ? "options" : first, text);
 }
 
 std::string OptionList() {
   std::string list;
-  for (const auto& [name, setter] : Setters()) list += (list.empty() ? "" : ", ") + name;
+  for (const std::string& option : TableOptionNames())
+    list += (list.empty() ? "" : ", ") + PythonName(option);
   return list;
 }
 
-// The checks between options, as the command line makes them.
-void CheckTogether(const TTableImportOptions& o, const py::kwargs& given) {
-  if (!o.RainColumn.Chosen()) Refuse("rain_column", "is needed (columns count from 1)");
-  const int sources = (o.TimeColumn.Chosen() ? 1 : 0) + (o.DateColumn.Chosen() ? 1 : 0) +
-                      (o.DateColumns.empty() ? 0 : 1);
-  if (sources > 1) Refuse("time_column", "give one of time_column, date_column and date_columns");
-  const bool dated = o.DateColumn.Chosen() || !o.DateColumns.empty();
-  if (given.contains("time_unit") && !dated)
-    Refuse("time_unit", "goes with date_column or date_columns");
-  if (given.contains("max_gap") && o.TimeColumn.Chosen())
-    Refuse("max_gap", "does not go with time_column (there a row with a missing value is left out)");
-  for (const auto& [name, bound] : {std::pair{"start", o.From}, std::pair{"end", o.To}}) {
-    if (!given.contains(name)) continue;
-    if (const std::string why = CheckPeriodBound(bound, dated); !why.empty()) Refuse(name, why);
-  }
-}
-
 TTableImportOptions OptionsOf(const std::string& path, const py::kwargs& given) {
-  TTableImportOptions o;
-  o.FileName = path;
+  TTableOptionValues typed;
   for (const auto& [key, value] : given) {
-    const std::string name = key.cast<std::string>();
-    const auto it = Setters().find(name);
-    if (it == Setters().end())
+    const std::string name = key.cast<std::string>(), option = CommandLineName(name);
+    const auto& names = TableOptionNames();
+    if (std::find(names.begin(), names.end(), option) == names.end())
       throw py::type_error("read_table() takes no option " + name + "; it takes " + OptionList());
-    it->second(o, value, name);
+    typed[option] = TypedValue(value, name);
   }
-  o.Determination = o.RunoffColumn.Chosen();
-  CheckTogether(o, given);
+  TTableImportOptions o;
+  std::string error;
+  if (!TableOptionsOf(typed, typed.count("--runoff-column") > 0, "", o, error)) RefuseOption(error);
+  o.FileName = path;
+  // As the commands that write no input file read it: a long gap in the
+  // runoff is left missing (nan), out of every criterion.
+  o.KeepRunoffGaps = true;
   return o;
 }
 
@@ -210,12 +150,14 @@ py::dict ReadTable(const std::string& path, const py::kwargs& given) {
     throw py::value_error(fault);
   WarnInterpolated(path, read.Interpolated, "runoff");
   WarnInterpolated(path, read.PetInterpolated, "potential evaporation");
+  WarnInterpolated(path, read.TemperatureInterpolated, "air temperature");
   py::dict d;
   d["time"] = ToArray(read.Times);
   if (py::object dates = DatesOf(read); !dates.is_none()) d["date"] = dates;
   d["rain"] = ToArray(std::move(read.Rains));
   if (o.Determination) d["runoff"] = ToArray(std::move(read.Runoffs));
-  if (o.PetColumn.Chosen()) d["pet"] = ToArray(std::move(read.Pets));
+  if (o.PetColumn.Chosen() || o.OudinPet) d["pet"] = ToArray(std::move(read.Pets));
+  if (o.WantsTemperature()) d["temperature"] = ToArray(std::move(read.Temperatures));
   return d;
 }
 
@@ -225,13 +167,17 @@ void BindTable(py::module_& module) {
   module.def("read_table", &ReadTable, py::arg("path"),
              R"(A spreadsheet's table (CSV or text export) as a dict of numpy arrays.
 
-The reader and checks of `tolvane-batch import`; the options are the command
-line's with underscores: rain_column (needed), runoff_column, pet_column,
-time_column, date_column, date_columns ("1,2,3": year, month, day),
-time_unit, delimiter, decimal, header, first_row, rows, missing, max_gap,
-and the period as start and end (dates, or time values). Columns count from
-1 or are named by the header.
+The reader and checks of the batch tool's commands; the options are the
+command line's table options with underscores:
+rain_column (needed), runoff_column, pet_column, temperature_column,
+tmin_column and tmax_column (their mean), time_column, date_column,
+date_columns ("1,2,3" or (1, 2, 3): year, month, day), time_unit,
+delimiter, decimal, header (also True or False), skip_lines, date_format,
+first_row, rows, missing, max_gap, runoff_unit with area, pet="oudin" with
+latitude, and the period as start and end (dates, or time values). Columns
+count from 1 or are named by the header.
 The result holds "time" (1, 2, ... for a dated record), "date"
-(numpy.datetime64, for a dated record), "rain", and "runoff" and "pet" when
+(numpy.datetime64, for a dated record), "rain", and "runoff" (nan where a
+gap longer than max_gap is left missing), "pet" and "temperature" when
 their columns are given. Notes and interpolated values come as warnings.)");
 }

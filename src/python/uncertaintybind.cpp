@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int MostSamples = 1000000;
+// The model runs of the Bayesian method, as the command line bounds them.
+constexpr int LeastRuns = 200, MostRuns = 10000000;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // --threshold or --best-share (0.1 when neither), checked as the command does.
@@ -72,32 +74,18 @@ py::dict SampleColumns(const std::vector<TUncertaintySample>& samples, const TBe
   return d;
 }
 
-py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py::handle& pet,
-                     const py::handle& temperature, const std::string& method,
-                     const py::handle& samplesArg, const std::string& objectiveKey,
-                     std::optional<double> threshold, std::optional<double> bestShare,
-                     const py::handle& warmUpArg, const py::handle& seedArg, bool slowPath,
-                     const py::handle& time, const py::handle& maxStorage,
-                     const py::handle& threadsArg, const py::object& progress) {
-  RefuseAbsent(temperature, py::none());
-  if (method != "glue") Refuse("method", "must be glue (the methods of this build)");
-  TUncertaintySettings settings;
-  settings.Samples = WholeArg(samplesArg, "samples", 1, MostSamples);
-  settings.Objective = ObjectiveArg(objectiveKey);
-  settings.Bounds = BoundsArg(maxStorage);
-  settings.WarmUp = WholeArg(warmUpArg, "warm_up", 0, std::numeric_limits<int>::max());
-  settings.Seed = static_cast<std::uint64_t>(WholeArg(seedArg, "seed", 0, std::numeric_limits<int>::max()));
-  settings.SlowPath = slowPath;
-  const TBehaviouralRule rule = RuleOf(threshold, bestShare);
-  const int threads = WholeArg(threadsArg, "threads", 0, 1024);
-  const TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
-  if (const std::string why = CheckValidationRecord({r.Times, SpanOf(r.Rain), SpanOf(r.Runoff)},
-                                                    settings.WarmUp);
-      !why.empty())
-    RefuseRecord(why);
+// The options of method glue, refused with bayes.
+struct TGlueArgs {
+  std::optional<std::string> Objective;
+  std::optional<double> Threshold, BestShare;
+};
+
+py::dict Glue(const TFitRecord& r, const TGlueArgs& g, TUncertaintySettings settings,
+              int threads, const py::object& progress) {
+  settings.Objective = ObjectiveArg(g.Objective.value_or("nse"));
+  const TBehaviouralRule rule = RuleOf(g.Threshold, g.BestShare);
   settings.Pet = r.PetSpan();
   if (r.HasPet) settings.PetMean = PetMeanOf(r.PetSpan());
-
   const auto tell = ProgressOf(progress);
   std::vector<TUncertaintySample> samples;
   std::optional<TBehavioural> b;
@@ -112,7 +100,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
     b = SelectConfirmed(r.View(), samples, rule, settings, &pool, error);
     if (b) bands = ComputeBands(r.View(), samples, *b, settings, &pool);
   }
-  if (!b) Refuse(threshold ? "threshold" : "best_share", error);
+  if (!b) Refuse(g.Threshold ? "threshold" : "best_share", error);
   std::size_t best = b->Members.front();
   for (std::size_t i : b->Members)
     if (samples[i].Objective > samples[best].Objective) best = i;
@@ -124,7 +112,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
   band["q50"] = ToArray(std::move(bands.Q50));
   band["q95"] = ToArray(std::move(bands.Q95));
   py::dict d;
-  d["samples"] = SampleColumns(samples, *b, slowPath);
+  d["samples"] = SampleColumns(samples, *b, settings.SlowPath);
   d["bands"] = band;
   d["threshold"] = b->Threshold;
   d["best"] = best;
@@ -133,28 +121,113 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
   return d;
 }
 
+// --seed: any whole number 0 or more.
+std::uint64_t SeedArg(const py::handle& value) {
+  const auto index = py::isinstance<py::bool_>(value)
+                         ? py::object()
+                         : py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  const unsigned long long seed = index ? PyLong_AsUnsignedLongLong(index.ptr()) : 0;
+  if (!index || PyErr_Occurred()) {
+    PyErr_Clear();
+    Refuse("seed", "must be a whole number 0 or more");
+  }
+  return seed;
+}
+
+TBayesSettings BayesArgs(const TGlueArgs& g, const py::handle& samples, double lambda,
+                         const std::string& errors) {
+  for (const auto& [name, given] : {std::pair{"objective", g.Objective.has_value()},
+                                    std::pair{"threshold", g.Threshold.has_value()},
+                                    std::pair{"best_share", g.BestShare.has_value()}})
+    if (given) Refuse(name, "goes with method=\"glue\"");
+  TBayesSettings settings;
+  settings.Sampler.MaxEvaluations =
+      samples.is_none() ? 20000 : WholeArg(samples, "samples", LeastRuns, MostRuns);
+  if (!(lambda >= -1 && lambda <= 2)) Refuse("lambda_", "must be -1 to 2 (0: the log of the flows)");
+  settings.Lambda = lambda;
+  if (errors != "ar1" && errors != "independent") Refuse("errors", "must be ar1 or independent");
+  settings.Autoregressive = errors == "ar1";
+  return settings;
+}
+
+py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py::handle& pet,
+                     const py::handle& temperature, const std::string& method,
+                     const py::handle& samplesArg, std::optional<std::string> objective,
+                     std::optional<double> threshold, std::optional<double> bestShare,
+                     const py::handle& warmUpArg, const py::handle& seedArg, bool slowPath,
+                     const py::handle& time, const py::handle& maxStorage,
+                     const py::handle& threadsArg, double lambda, const std::string& errors,
+                     const py::object& progress) {
+  if (!temperature.is_none())
+    Refuse("temperature", "the uncertainty methods sample no snow pack: leave it out");
+  if (method != "glue" && method != "bayes") Refuse("method", "must be bayes or glue");
+  const TGlueArgs glue{objective, threshold, bestShare};
+  const TCalibrationBounds bounds = BoundsArg(maxStorage);
+  const int warmUp = WholeArg(warmUpArg, "warm_up", 0, std::numeric_limits<int>::max());
+  const std::uint64_t seed = SeedArg(seedArg);
+  const int threads = WholeArg(threadsArg, "threads", 0, 1024);
+  if (method == "glue" && (lambda != 0.2 || errors != "ar1"))
+    Refuse(lambda != 0.2 ? "lambda_" : "errors", "goes with method=\"bayes\"");
+  TBayesSettings bayes;
+  TUncertaintySettings settings;
+  if (method == "bayes") bayes = BayesArgs(glue, samplesArg, lambda, errors);
+  else settings.Samples = samplesArg.is_none() ? 10000 : WholeArg(samplesArg, "samples", 1, MostSamples);
+  const TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
+  if (const std::string why = CheckValidationRecord({r.Times, SpanOf(r.Rain), SpanOf(r.Runoff)}, warmUp);
+      !why.empty())
+    RefuseRecord(why);
+  if (method == "bayes") {
+    bayes.Bounds = bounds, bayes.WarmUp = warmUp, bayes.SlowPath = slowPath;
+    bayes.Sampler.Seed = seed;
+    return BayesUncertainty(r, bayes, threads, progress);
+  }
+  settings.Bounds = bounds, settings.WarmUp = warmUp, settings.SlowPath = slowPath;
+  settings.Seed = seed;
+  return Glue(r, glue, settings, threads, progress);
+}
+
 }  // namespace
 
 void BindUncertainty(py::module_& module) {
   module.def("uncertainty", &Uncertainty, py::arg("rain"), py::arg("runoff"),
              py::arg("pet") = py::none(), py::arg("temperature") = py::none(),
-             py::arg("method") = "glue", py::arg("samples") = 10000, py::arg("objective") = "nse",
-             py::arg("threshold") = py::none(), py::arg("best_share") = py::none(),
-             py::arg("warm_up") = 365, py::arg("seed") = 1, py::arg("slow_path") = false,
-             py::kw_only(), py::arg("time") = py::none(),
+             py::arg("method") = "bayes", py::arg("samples") = py::none(),
+             py::arg("objective") = py::none(), py::arg("threshold") = py::none(),
+             py::arg("best_share") = py::none(), py::arg("warm_up") = 365, py::arg("seed") = 1,
+             py::arg("slow_path") = false, py::kw_only(), py::arg("time") = py::none(),
              py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
-             py::arg("progress") = py::none(),
+             py::arg("lambda_") = 0.2, py::arg("errors") = "ar1", py::arg("progress") = py::none(),
              R"(How sure the fit of a record is: `tolvane-batch uncertainty` for arrays.
 
-method "glue": Latin hypercube samples of the store (and with slow_path the
-slow reservoir) over max_storage, each fitted; the behavioural ones (an
-objective of threshold or more, or else the best best_share, 0.1 when
-neither is given) weighted by how far above the threshold they are; the
-weighted 5, 50 and 95 % of their runoff at every point as a band.
-Returns a dict: "samples" (a dict of arrays: the parameters, reservoirs (0
-without a fit), alpha, every criterion, objective, behavioural, weight,
-determined), "bands" (time, best, q05, q50, q95), "threshold", "best" (the
-index of the best sample), "containing_ratio" and "relative_width" of the
-band over the points after warm_up. The same seed gives the same samples on
-any number of threads; progress(done, planned, nan) as in calibrate.)");
+rain, runoff, pet as in calibrate (the runoff nan where it is missing);
+max_storage the range of the maximum storage searched, warm_up the points
+the judgement leaves out, seed the seed: the same seed gives the same
+result on any number of threads. progress(done, planned, nan) as in
+calibrate.
+
+method "bayes" (the default): the store, reservoirs, alpha (and with
+slow_path the slow reservoir) and the error model (Box-Cox transformed
+flows of exponent lambda_, residuals of a lag-one correlation phi with
+errors="ar1" or independent with errors="independent", an innovation of
+standard deviation sigma) sampled from their posterior by DREAM(ZS) in at
+most samples model runs (20000 when None). Returns a dict: "samples" (the
+draws as arrays: chain, step, the parameters, reservoirs, alpha, sigma,
+phi, log_density), "best" (the sample of the highest density), "transform"
+(lambda and the offset of the flows), "bands" (time, best, q05, q25, q50,
+q75, q95 of the runoff with noise, p05 and p95 of the runoff alone, pit and
+crps of each measured point), "statistics" ("all" and "top_tenth" of the
+flows: points, inside_90, inside_50, relative_width, crps,
+pit_reliability) and "posterior" (runs, chains, steps, acceptance, rhat,
+converged).
+
+method "glue": samples Latin hypercube samples of the store (10000 when
+None; with slow_path the slow reservoir too) over max_storage, each fitted;
+the behavioural ones (objective, "nse" when None, of threshold or more, or
+else the best best_share, 0.1 when neither is given) weighted by how far
+above the threshold they are; the weighted 5, 50 and 95 % of their runoff at
+every point as a band. Returns a dict: "samples" (a dict of arrays: the
+parameters, reservoirs (0 without a fit), alpha, every criterion,
+objective, behavioural, weight, determined), "bands" (time, best, q05, q50,
+q95), "threshold", "best" (the index of the best sample), "containing_ratio"
+and "relative_width" of the band over the points after warm_up.)");
 }

@@ -106,7 +106,8 @@ def test_uncertainty_gives_the_batch_tools_samples_and_bands(record, tmp_path):
     path = mopex("mopex_25")
     batch("uncertainty", path, "--method", "glue", *options(pet=False), "--samples", 300, "--seed", 7,
           "--warm-up", 100, "-o", tmp_path / "u")
-    got = tolvane.uncertainty(record["rain"], record["runoff"], samples=300, seed=7, warm_up=100)
+    got = tolvane.uncertainty(record["rain"], record["runoff"], method="glue", samples=300, seed=7,
+                              warm_up=100)
     samples, bands = read_csv(tmp_path / "u_samples.csv"), read_csv(tmp_path / "u_bands.csv")
     for key in ("max_storage", "initial_storage", "max_escape", "alpha", "nse", "kge", "weight"):
         assert np.array_equal(got["samples"][key], samples[key], equal_nan=True), key
@@ -139,14 +140,14 @@ def test_criteria_leave_out_missing_values(record):
     (lambda m, r: tolvane.run([np.nan, 50, 1, 2, 0.3], tolvane.Forcing(r)), "max_storage"),
     (lambda m, r: tolvane.run(m, tolvane.Forcing(r), out=np.zeros(3)), "out"),
     (lambda m, r: tolvane.Forcing(r, time=r[::-1].cumsum()[::-1]), "time"),
-    (lambda m, r: tolvane.calibrate(r, r, snow=True), "snow"),
+    (lambda m, r: tolvane.calibrate(r, r, snow=True), "temperature"),
     (lambda m, r: tolvane.calibrate(r, r, objective="rmse"), "objective"),
     (lambda m, r: tolvane.calibrate(r, -r), "runoff"),
     (lambda m, r: tolvane.criteria(r, r[:-2]), "measured"),
     (lambda m, r: m.simulate(r, runoff=np.ones(len(r))), "runoff"),
     (lambda m, r: tolvane.calibrate(r, r + 1, warm_up=39), "warm_up"),
     (lambda m, r: tolvane.Model.from_json("{}"), "text"),
-    (lambda m, r: tolvane.uncertainty(r, r + 1, method="bayes"), "method"),
+    (lambda m, r: tolvane.uncertainty(r, r + 1, method="mcmc"), "method"),
     (lambda m, r: tolvane.read_table("x.csv", runoff_column=6), "rain_column"),
 ], ids=lambda x: x if isinstance(x, str) else "")
 def test_bad_arguments_are_value_errors_naming_them(call, argument):
@@ -221,3 +222,142 @@ def test_a_progress_that_raises_stops_the_search(record):
 def test_table_options_are_checked_as_the_command_line_checks_them(given, argument):
     with pytest.raises(ValueError, match="^" + argument + ": "):
         tolvane.read_table(mopex("mopex_25"), **{**TABLE, **given})
+
+
+AIRGR = dict(date_column=1, rain_column=2, pet_column=3, runoff_column=4)
+
+
+def airgr(name):
+    path = os.path.join(SHARED, "airgr", name + ".csv")
+    if not os.path.exists(path):
+        pytest.skip("shared data absent: " + path)
+    return path
+
+
+def words(**given):
+    names = {"start": "--from", "end": "--to"}
+    return [w for k, v in given.items() for w in (names.get(k, "--" + k.replace("_", "-")), v)]
+
+
+STATE_KEYS = ("store_content", "store_deficit", "slow", "snow_pack", "snow_thermal", "reservoirs")
+
+
+@pytest.mark.parametrize("case", [
+    dict(name="snow pack", record="L0123002", table=dict(temperature_column=5), snow=True),
+    dict(name="runoff with gaps", record="L0123001", table={}, snow=False),
+], ids=lambda c: c["name"])
+def test_a_fit_goes_on_from_its_state_as_the_batch_tool_does(case, tmp_path):
+    """Calibrate on 1995-98, then simulate 1999 from the state the fit ended
+    with: the model file, the simulated table and the end state of the
+    batch tool, to the last bit."""
+    path, table = airgr(case["record"]), {**AIRGR, **case["table"]}
+    fit, after = dict(start="1995-01-01", end="1998-12-31"), dict(start="1999-01-01", end="1999-12-31")
+    model_path, out, state_path = tmp_path / "m.json", tmp_path / "s.csv", tmp_path / "state.json"
+    batch("calibrate", path, *words(**table, **fit), "--warm-up", 365, "--objective", "kge",
+          "-o", model_path, *(["--snow"] if case["snow"] else []))
+    batch("simulate", model_path, path, *words(**table, **after), "-o", out,
+          "--save-state", state_path)
+    data, next_year = (tolvane.read_table(path, **table, **period) for period in (fit, after))
+    assert np.isnan(data["runoff"]).any() != case["snow"]
+    model, criteria = tolvane.calibrate(data["rain"], data["runoff"], data["pet"],
+                                        data.get("temperature"), objective="kge",
+                                        snow=case["snow"], warm_up=365)
+    written = json.loads(model_path.read_text())
+    for key in ("max_storage", "initial_storage", "max_escape", "reservoirs", "alpha", "pet_mean"):
+        assert getattr(model, key) == written[key], key
+    assert criteria == written["criteria"] and model.on_bound == written["on_bound"]
+    if case["snow"]:
+        assert {k: model.snow[k] for k in written["snow"] if k != "temperature"} == \
+            {k: v for k, v in written["snow"].items() if k != "temperature"}
+    assert all(model.state[k] == written["state"][k] for k in STATE_KEYS)
+    cold = model.simulate(data["rain"], data["pet"], data.get("temperature"),
+                          runoff=data["runoff"], warm_up=365)
+    assert cold["criteria"] == criteria and cold["state"] == model.state | {"when": "1461"}
+    # The cheap run with the parameters as numbers: the forcing's evaporation
+    # mean and yearly snowfall are those the fit took.
+    forcing = tolvane.Forcing(data["rain"], data["pet"], data.get("temperature"), runoff=data["runoff"])
+    numbers = [model.max_storage, model.initial_storage, model.max_escape, model.reservoirs,
+               model.alpha] + ([model.snow[k] for k in ("factor", "weight", "threshold")]
+                               if case["snow"] else [])
+    assert np.array_equal(tolvane.run(numbers, forcing), cold["runoff"])
+
+    sim = model.simulate(next_year["rain"], next_year["pet"], next_year.get("temperature"),
+                         state=model.state, runoff=next_year["runoff"])
+    got = read_csv(out)
+    for key in ("recharge", "runoff") + (("snow", "melt", "swe") if case["snow"] else ()):
+        assert np.array_equal(sim[key], got[key]), key
+    end = json.loads(state_path.read_text())
+    assert all(sim["state"][k] == end[k] for k in STATE_KEYS)
+    assert tolvane.criteria(sim["runoff"], next_year["runoff"]) == \
+        {**sim["criteria"], "points": int(np.sum(~np.isnan(next_year["runoff"])))}
+
+
+def test_a_run_split_at_its_state_is_the_whole_run():
+    data = tolvane.read_table(airgr("L0123002"), **AIRGR, temperature_column=5,
+                              start="1990-01-01", end="1991-12-31")
+    model = tolvane.Model(80, 40, 2, 2, 0.05, pet_mean=float(np.mean(data["pet"])),
+                          snow=dict(factor=3, weight=0.3, yearly_snowfall=300))
+    series = [data[k] for k in ("rain", "pet", "temperature")]
+    whole = model.simulate(*series, initial_runoff=0.5)
+    first = model.simulate(*(s[:400] for s in series), initial_runoff=0.5)
+    rest = model.simulate(*(s[400:] for s in series), state=first["state"])
+    for key in ("runoff", "recharge", "swe", "melt"):
+        assert np.array_equal(np.concatenate([first[key], rest[key]]), whole[key]), key
+    assert rest["state"] == {**whole["state"], "time": 330.0, "when": "330"}
+    forcing = tolvane.Forcing(*series, initial_runoff=0.5)
+    assert np.array_equal(tolvane.run(model, forcing), whole["runoff"])
+
+
+def test_bayes_gives_the_batch_tools_draws_bands_and_figures(record, tmp_path):
+    batch("uncertainty", mopex("mopex_25"), *options(pet=False), "--samples", 1000, "--seed", 3,
+          "--warm-up", 100, "-o", tmp_path / "u")
+    got = tolvane.uncertainty(record["rain"], record["runoff"], samples=1000, seed=3, warm_up=100)
+    alone = tolvane.uncertainty(record["rain"], record["runoff"], samples=1000, seed=3, warm_up=100,
+                                threads=1)
+    assert np.array_equal(alone["samples"]["log_density"], got["samples"]["log_density"])
+    draws, bands = read_csv(tmp_path / "u_samples.csv"), read_csv(tmp_path / "u_bands.csv")
+    for key, values in draws.items():
+        assert np.array_equal(got["samples"][key], values), key
+    for key in ("best", "pit", "crps"):
+        assert np.array_equal(got["bands"][key], bands[key], equal_nan=True), key
+    for key in ("q05", "q25", "q50", "q75", "q95", "p05", "p95"):  # written as float32
+        assert np.array_equal(got["bands"][key].astype(np.float32), bands[key].astype(np.float32)), key
+    with open(tmp_path / "u_summary.csv", newline="") as f:
+        summary = {row["flows"]: row for row in csv.DictReader(f)}
+    for flows, figures in got["statistics"].items():
+        assert {k: str(v) for k, v in figures.items()} == \
+            {k: v for k, v in summary[flows].items() if k not in ("period", "flows")}, flows
+
+
+def test_read_table_takes_every_option_of_the_command_line():
+    path = airgr("L0123002")
+    got = tolvane.read_table(path, **AIRGR, temperature_column="T", skip_lines=0,
+                             date_format="%Y-%m-%d", start="1990-01-01", end="1990-01-31")
+    days = (np.datetime64("1990-01-01") - np.datetime64("1984-01-01")).astype(int)
+    raw = np.genfromtxt(path, delimiter=",", skip_header=1 + days)[:31]
+    assert np.array_equal(got["temperature"], raw[:, 4]) and np.array_equal(got["rain"], raw[:, 1])
+    gaps = tolvane.read_table(airgr("L0123001"), **AIRGR, start="1989-01-01", end="1989-12-31")
+    assert np.isnan(gaps["runoff"]).all()
+
+
+@pytest.mark.parametrize("call, argument", [
+    (lambda m, d: m.simulate(d["rain"], d["pet"], np.where(d["rain"] > 5, np.nan, 1.0)), "temperature"),
+    (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"][:-1]), "temperature"),
+    (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"],
+                             state={**m.state, "reservoirs": [1.0, 2.0, 3.0]}), "state"),
+    (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"], state={"time": 1}), "state"),
+    (lambda m, d: tolvane.Model(5, 1, 1, 2, 0.3, snow=dict(factor=-1, weight=0, yearly_snowfall=0))
+     .simulate(d["rain"], temperature=d["temperature"]), "snow"),
+    (lambda m, d: tolvane.run(m, tolvane.Forcing(d["rain"], d["pet"])), "forcing"),
+    (lambda m, d: tolvane.calibrate(d["rain"], np.full(len(d["rain"]), np.nan)), "runoff"),
+    (lambda m, d: tolvane.uncertainty(d["rain"], d["rain"] + 1, objective="nse"), "objective"),
+    (lambda m, d: tolvane.read_table("x.csv", rain_column=2, runoff_unit="m3/s"), "runoff_unit"),
+    (lambda m, d: tolvane.read_table("x.csv", rain_column=2, skip_lines="some"), "skip_lines"),
+], ids=lambda x: x if isinstance(x, str) else "")
+def test_bad_snow_and_state_arguments_are_value_errors_naming_them(call, argument):
+    d = dict(rain=np.linspace(0, 9, 40), pet=np.full(40, 2.0), temperature=np.linspace(-5, 5, 40))
+    model = tolvane.Model(100, 50, 1, 2, 0.3, pet_mean=2.0,
+                          snow=dict(factor=3, weight=0.3, yearly_snowfall=100))
+    model.state = model.simulate(**d, initial_runoff=1)["state"]
+    with pytest.raises(ValueError, match="^" + argument + ": "):
+        call(model, d)
