@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "model/engine.h"
 #include "model/search.h"
 #include "model/uncertainty.h"

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/numformat.h"
+#include "base/numparse.h"
 #include "batch/batchargs.h"
 #include "batch/calibraterun.h"
 #include "batch/commands.h"
@@ -15,17 +17,16 @@
 #include "batch/fitoptions.h"
 #include "batch/tableargs.h"
 #include "batch/validatecmd.h"
-#include "base/numformat.h"
-#include "base/numparse.h"
+#include "dm/dmquorell.h"
+#include "dm/fittedfile.h"
 #include "files/filepaths.h"
-#include "files/inputlayout.h"
-#include "files/storelines.h"
 #include "files/inputfile.h"
+#include "files/inputlayout.h"
 #include "files/modelfile.h"
+#include "files/storelines.h"
 #include "model/calibration.h"
-#include "model/dmquorell.h"
-#include "model/onbound.h"
 #include "model/engine.h"
+#include "model/onbound.h"
 #include "model/routing.h"
 #include "model/workpool.h"
 

@@ -15,11 +15,11 @@
 #include "batch/consoledialogs.h"
 #include "batch/tableargs.h"
 #include "batch/validatecmd.h"
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
 #include "files/parameterranges.h"
 #include "files/tableimport.h"
 #include "graphs/quorellutils.h"
-#include "model/dmquorell.h"
 #include "sheet/fieldchecks.h"
 #include "sheet/sheetseries.h"
 

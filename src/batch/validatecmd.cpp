@@ -14,6 +14,7 @@
 #include "batch/signaturereport.h"
 #include "batch/tableargs.h"
 #include "batch/validateplot.h"
+#include "dm/fittedfile.h"
 #include "files/filepaths.h"
 #include "files/tableimport.h"
 

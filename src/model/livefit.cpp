@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#include "model/dmquorell.h"
 #include "model/routing.h"
-
-std::optional<TRunInput> StoredDetermination(const TDMQuorell& dm) {
-  TInputFileWrite file;
-  if (!dm.InputFileRecord(file)) return std::nullopt;
-  return ReadDeterminationInput(FormatInputFile(file), AnaCapacity);
-}
 
 TRecord RecordOf(const std::vector<TInputPoint>& points) {
   TRecord record;

@@ -14,19 +14,19 @@
 #include <cmath>
 
 #include "base/numformat.h"
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
 #include "files/modelfile.h"
 #include "files/tabledates.h"
-#include "model/dmquorell.h"
 #include "model/routing.h"
+#include "model/snow.h"
 #include "ui/baseform.h"
 #include "ui/criteriatext.h"
 #include "ui/extensionsgroup.h"
-#include "ui/snowgroup.h"
-#include "model/snow.h"
-#include "ui/uncertaintypanel.h"
 #include "ui/prompts.h"
 #include "ui/rainform.h"
+#include "ui/snowgroup.h"
+#include "ui/uncertaintypanel.h"
 
 namespace {
 

@@ -31,7 +31,6 @@
 #include "ui/calibrationchart.h"
 #include "ui/prompts.h"
 
-class TDMQuorell;
 class TExtensionsGroup;
 class TSnowGroup;
 class TUncertaintyPanel;
