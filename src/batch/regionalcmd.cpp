@@ -295,6 +295,90 @@ private:
   TClock::time_point Started;
 };
 
+// OUTDIR made when missing and checked to be a folder one may write in;
+// ExitOk when it is.
+int MakeOutFolder(const fs::path& out) {
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  if (!fs::is_directory(out)) {
+    std::cerr << out.string() << ": is no folder and cannot be made one"
+              << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return ExitFailed;
+  }
+  if (access(out.c_str(), W_OK) != 0) {
+    std::cerr << out.string() << ": cannot be written in: " << std::strerror(errno) << "\n";
+    return ExitFailed;
+  }
+  return ExitOk;
+}
+
+// One catchment run into its folder, its row and log kept there; row is
+// what it came to, the summary's line is returned.
+std::string RunIntoFolder(const TCatchment& c, const fs::path& folder, TSummaryRow& row) {
+  std::ostringstream log;
+  row.Id = c.Id;
+  std::error_code made;
+  fs::create_directories(folder, made);
+  std::string why;
+  if (fs::is_symlink(fs::symlink_status(folder, made))) {
+    // Never followed: what it points at is no folder of this study.
+    row.Message = folder.string() + ": is a symbolic link; the results go into a folder of its own";
+  } else if (!fs::is_directory(folder, made)) {
+    row.Message = folder.string() + ": is no folder and cannot be made one";
+  } else {
+    RemoveBrokenWrites(folder, {RowFile, SettingsFile, "model.json", "validation.csv", "log.txt"});
+    // Results of other settings go before any of these are made.
+    for (const char* stale : {RowFile, "model.json", "validation.csv", "log.txt"})
+      fs::remove(folder / stale, made);
+    try {
+      if (!Write(folder / SettingsFile, SettingsOf(c), why)) row.Message = why;
+      else row = RunCatchment(c, folder, log);
+    } catch (const std::exception& e) {
+      row.Status = "failed";
+      row.Message = e.what();
+    }
+  }
+  const std::string line = FormatSummaryRow(row);
+  // A folder of its own only: a link's target is never written.
+  const bool own = fs::is_directory(fs::symlink_status(folder, made));
+  if (own && !log.str().empty() && !Write(folder / "log.txt", log.str(), why)) log << why;
+  if (own) Write(folder / RowFile, SummaryHeader() + "\n" + line + "\n", why);
+  return line;
+}
+
+// The summary of this shard from every catchment's row, and the ids of the
+// manifest beside it; how many were not ok, -1 when they were not written.
+int WriteSummary(const fs::path& out, std::pair<int, int> shard, const TManifest& manifest,
+                 const std::vector<const TCatchment*>& mine, const std::vector<std::string>& rows,
+                 std::string& summary) {
+  summary = SummaryHeader() + "\n";
+  std::string ids;
+  int notOk = 0;
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    summary += rows[i] + "\n";
+    const auto cells = SplitCsvLine(rows[i]);
+    if (cells.size() > 2 && cells[1] != "ok") {
+      ++notOk;
+      std::cerr << mine[i]->Id << ": " << cells[1] << ": " << cells[2] << "\n";
+    }
+  }
+  for (const auto& c : manifest.Catchments) ids += c.Id + "\n";
+  const std::string name =
+      shard.second > 1
+          ? "summary-" + std::to_string(shard.first) + "-of-" + std::to_string(shard.second) + ".csv"
+          : std::string("summary.csv");
+  RemoveBrokenWrites(out, {name, "ids.txt"});
+  std::string error;
+  if (!Write(out / "ids.txt", ids, error) || !Write(out / name, summary, error)) {
+    std::cerr << error << "\n";
+    return -1;
+  }
+  std::cout << (out / name).string() << ": " << Count(mine.size(), "catchment") << ", "
+            << mine.size() - static_cast<std::size_t>(notOk) << " ok, " << notOk
+            << " refused or failed\n";
+  return notOk;
+}
+
 }  // namespace
 
 int RegionalCommand(int argc, char** argv) {
@@ -319,17 +403,7 @@ int RegionalCommand(int argc, char** argv) {
     return ExitUsage;
   }
   const fs::path out = AbsolutePath(args.Options.at("-o"));
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  if (!fs::is_directory(out)) {
-    std::cerr << out.string() << ": is no folder and cannot be made one"
-              << (ec ? ": " + ec.message() : std::string()) << "\n";
-    return ExitFailed;
-  }
-  if (access(out.c_str(), W_OK) != 0) {
-    std::cerr << out.string() << ": cannot be written in: " << std::strerror(errno) << "\n";
-    return ExitFailed;
-  }
+  if (const int status = MakeOutFolder(out); status != ExitOk) return status;
 
   // This shard's catchments, in the manifest's order.
   std::vector<const TCatchment*> mine;
@@ -362,68 +436,16 @@ int RegionalCommand(int argc, char** argv) {
     TWorkPool pool(threads);
     pool.ForEach(todo.size(), [&](std::size_t k) {
       const std::size_t i = todo[k];
-      const TCatchment& c = *mine[i];
-      const fs::path folder = out / c.Id;
-      std::ostringstream log;
       TSummaryRow row;
-      row.Id = c.Id;
-      std::error_code made;
-      fs::create_directories(folder, made);
-      std::string why;
-      if (fs::is_symlink(fs::symlink_status(folder, made))) {
-        // Never followed: what it points at is no folder of this study.
-        row.Message = folder.string() + ": is a symbolic link; the results go into a folder of its own";
-      } else if (!fs::is_directory(folder, made)) {
-        row.Message = folder.string() + ": is no folder and cannot be made one";
-      } else {
-        RemoveBrokenWrites(folder, {RowFile, SettingsFile, "model.json", "validation.csv", "log.txt"});
-        // Results of other settings go before any of these are made.
-        for (const char* stale : {RowFile, "model.json", "validation.csv", "log.txt"})
-          fs::remove(folder / stale, made);
-        try {
-          if (!Write(folder / SettingsFile, SettingsOf(c), why)) row.Message = why;
-          else row = RunCatchment(c, folder, log);
-        } catch (const std::exception& e) {
-          row.Status = "failed";
-          row.Message = e.what();
-        }
-      }
-      const std::string line = FormatSummaryRow(row);
-      // A folder of its own only: a link's target is never written.
-      const bool own = fs::is_directory(fs::symlink_status(folder, made));
-      if (own && !log.str().empty() && !Write(folder / "log.txt", log.str(), why)) log << why;
-      if (own)
-        Write(folder / RowFile, SummaryHeader() + "\n" + line + "\n", why);
-      rows[i] = line;
+      rows[i] = RunIntoFolder(*mine[i], out / mine[i]->Id, row);
       progress.Finished(row);
       if (killAt > 0 && ++finished >= killAt) std::raise(SIGKILL);
     });
   }
 
-  // The summary, from every catchment's row.
-  std::string summary = SummaryHeader() + "\n", ids;
-  int notOk = 0;
-  for (std::size_t i = 0; i < mine.size(); ++i) {
-    summary += rows[i] + "\n";
-    const auto cells = SplitCsvLine(rows[i]);
-    if (cells.size() > 2 && cells[1] != "ok") {
-      ++notOk;
-      std::cerr << mine[i]->Id << ": " << cells[1] << ": " << cells[2] << "\n";
-    }
-  }
-  for (const auto& c : manifest.Catchments) ids += c.Id + "\n";
-  const std::string name =
-      shard.second > 1
-          ? "summary-" + std::to_string(shard.first) + "-of-" + std::to_string(shard.second) + ".csv"
-          : std::string("summary.csv");
-  RemoveBrokenWrites(out, {name, "ids.txt"});
-  if (!Write(out / "ids.txt", ids, error) || !Write(out / name, summary, error)) {
-    std::cerr << error << "\n";
-    return ExitFailed;
-  }
-  std::cout << (out / name).string() << ": " << Count(mine.size(), "catchment") << ", "
-            << mine.size() - static_cast<std::size_t>(notOk) << " ok, " << notOk
-            << " refused or failed\n";
+  std::string summary;
+  const int notOk = WriteSummary(out, shard, manifest, mine, rows, summary);
+  if (notOk < 0) return ExitFailed;
   if (!PlotsOfArgs(args, summary, error)) {
     std::cerr << error << "\n";
     return ExitFailed;

@@ -108,6 +108,84 @@ bool GetSourceOptions(const TArgs& args, TTableImportOptions& o, std::string& er
   return true;
 }
 
+// The columns named and checked: rain always, runoff when runoffNeeded
+// says so, one source of time. The text of the first fault; empty when
+// none.
+std::string ReadColumns(const TArgs& args, const std::string& runoffNeeded,
+                        TTableImportOptions& o) {
+  o.TimeColumn = TableColumnOf(OptionOr(args, "--time-column", ""));
+  o.DateColumn = TableColumnOf(OptionOr(args, "--date-column", ""));
+  o.RainColumn = TableColumnOf(OptionOr(args, "--rain-column", ""));
+  o.RunoffColumn = TableColumnOf(OptionOr(args, "--runoff-column", ""));
+  o.PetColumn = TableColumnOf(OptionOr(args, "--pet-column", ""));
+  if (o.PetColumn.Number < 0 || (args.Options.count("--pet-column") && !o.PetColumn.Chosen()))
+    return "--pet-column counts from 1";
+  for (const auto& [name, column] :
+       {std::pair{"--temperature-column", &o.TemperatureColumn},
+        std::pair{"--tmin-column", &o.TminColumn}, std::pair{"--tmax-column", &o.TmaxColumn}}) {
+    *column = TableColumnOf(OptionOr(args, name, ""));
+    if (column->Number < 0 || (args.Options.count(name) && !column->Chosen()))
+      return std::string(name) + " counts from 1";
+  }
+  if (o.TminColumn.Chosen() != o.TmaxColumn.Chosen())
+    return "--tmin-column and --tmax-column go together (their mean is the temperature)";
+  if (o.TemperatureColumn.Chosen() && o.TminColumn.Chosen())
+    return "give --temperature-column or --tmin-column and --tmax-column, not both";
+  if (args.Options.count("--date-columns")) {
+    for (const auto& part : SplitAt(args.Options.at("--date-columns"), ','))
+      o.DateColumns.push_back(TableColumnOf(part));
+    bool good = o.DateColumns.size() == 3;
+    for (const auto& c : o.DateColumns) good = good && c.Chosen() && c.Number >= 0;
+    if (!good)
+      return "--date-columns takes three columns Y,M,D (numbers from 1 or header names)";
+  }
+  if (o.RainColumn.Number < 0 || !o.RainColumn.Chosen())
+    return "--rain-column N is needed (columns count from 1)";
+  if (o.TimeColumn.Number < 0 || (args.Options.count("--time-column") && !o.TimeColumn.Chosen()))
+    return "--time-column counts from 1";
+  if (o.DateColumn.Number < 0 || (args.Options.count("--date-column") && !o.DateColumn.Chosen()))
+    return "--date-column counts from 1";
+  if (!runoffNeeded.empty() && (o.RunoffColumn.Number < 0 || !o.RunoffColumn.Chosen()))
+    return runoffNeeded;
+  const int sources = (o.TimeColumn.Chosen() ? 1 : 0) + (o.DateColumn.Chosen() ? 1 : 0) +
+                      (o.DateColumns.empty() ? 0 : 1);
+  if (sources > 1)
+    return "give one of --time-column, --date-column and --date-columns";
+  return "";
+}
+
+// The rows taken: the time unit, the first row, how many, the gaps
+// filled, the period, the missing-value codes. The text of the first fault.
+std::string ReadRowOptions(const TArgs& args, TTableImportOptions& o) {
+  const bool dated = o.DateColumn.Chosen() || !o.DateColumns.empty();
+  if (args.Options.count("--time-unit") && !dated)
+    return "--time-unit goes with --date-column or --date-columns";
+  if (o.FirstRow < 1)
+    return "--first-row counts from 1";
+  if (args.Options.count("--rows") && o.Rows < 1)
+    return "--rows must be 1 or more";
+  if (o.MaxGap < 0)
+    return "--max-gap must be 0 or more";
+  if (args.Options.count("--max-gap") && o.TimeColumn.Chosen()) {
+    return "--max-gap does not go with --time-column (there a row with a missing value is left "
+           "out)";
+  }
+  o.From = OptionOr(args, "--from", "");
+  o.To = OptionOr(args, "--to", "");
+  for (const char* name : {"--from", "--to"}) {
+    if (!args.Options.count(name)) continue;
+    const std::string why = CheckPeriodBound(args.Options.at(name), dated);
+    if (!why.empty())
+      return std::string(name) + ": " + why;
+  }
+  if (args.Options.count("--missing")) {
+    o.Missing.clear();
+    for (const auto& code : SplitAt(args.Options.at("--missing"), ','))
+      if (!code.empty()) o.Missing.push_back(code);
+  }
+  return "";
+}
+
 }  // namespace
 
 bool GetTableOptions(const TArgs& args, bool analysis, const std::string& runoffNeeded,
@@ -144,101 +222,8 @@ bool GetTableOptions(const TArgs& args, bool analysis, const std::string& runoff
       !GetSourceOptions(args, o, error))
     return false;
 
-  o.TimeColumn = TableColumnOf(OptionOr(args, "--time-column", ""));
-  o.DateColumn = TableColumnOf(OptionOr(args, "--date-column", ""));
-  o.RainColumn = TableColumnOf(OptionOr(args, "--rain-column", ""));
-  o.RunoffColumn = TableColumnOf(OptionOr(args, "--runoff-column", ""));
-  o.PetColumn = TableColumnOf(OptionOr(args, "--pet-column", ""));
-  if (o.PetColumn.Number < 0 || (args.Options.count("--pet-column") && !o.PetColumn.Chosen())) {
-    error = "--pet-column counts from 1";
-    return false;
-  }
-  for (const auto& [name, column] :
-       {std::pair{"--temperature-column", &o.TemperatureColumn},
-        std::pair{"--tmin-column", &o.TminColumn}, std::pair{"--tmax-column", &o.TmaxColumn}}) {
-    *column = TableColumnOf(OptionOr(args, name, ""));
-    if (column->Number < 0 || (args.Options.count(name) && !column->Chosen())) {
-      error = std::string(name) + " counts from 1";
-      return false;
-    }
-  }
-  if (o.TminColumn.Chosen() != o.TmaxColumn.Chosen()) {
-    error = "--tmin-column and --tmax-column go together (their mean is the temperature)";
-    return false;
-  }
-  if (o.TemperatureColumn.Chosen() && o.TminColumn.Chosen()) {
-    error = "give --temperature-column or --tmin-column and --tmax-column, not both";
-    return false;
-  }
-  if (args.Options.count("--date-columns")) {
-    for (const auto& part : SplitAt(args.Options.at("--date-columns"), ','))
-      o.DateColumns.push_back(TableColumnOf(part));
-    bool good = o.DateColumns.size() == 3;
-    for (const auto& c : o.DateColumns) good = good && c.Chosen() && c.Number >= 0;
-    if (!good) {
-      error = "--date-columns takes three columns Y,M,D (numbers from 1 or header names)";
-      return false;
-    }
-  }
-  if (o.RainColumn.Number < 0 || !o.RainColumn.Chosen()) {
-    error = "--rain-column N is needed (columns count from 1)";
-    return false;
-  }
-  if (o.TimeColumn.Number < 0 || (args.Options.count("--time-column") && !o.TimeColumn.Chosen())) {
-    error = "--time-column counts from 1";
-    return false;
-  }
-  if (o.DateColumn.Number < 0 || (args.Options.count("--date-column") && !o.DateColumn.Chosen())) {
-    error = "--date-column counts from 1";
-    return false;
-  }
-  if (!runoffNeeded.empty() && (o.RunoffColumn.Number < 0 || !o.RunoffColumn.Chosen())) {
-    error = runoffNeeded;
-    return false;
-  }
-  const int sources = (o.TimeColumn.Chosen() ? 1 : 0) + (o.DateColumn.Chosen() ? 1 : 0) +
-                      (o.DateColumns.empty() ? 0 : 1);
-  if (sources > 1) {
-    error = "give one of --time-column, --date-column and --date-columns";
-    return false;
-  }
-  const bool dated = o.DateColumn.Chosen() || !o.DateColumns.empty();
-  if (args.Options.count("--time-unit") && !dated) {
-    error = "--time-unit goes with --date-column or --date-columns";
-    return false;
-  }
-  if (o.FirstRow < 1) {
-    error = "--first-row counts from 1";
-    return false;
-  }
-  if (args.Options.count("--rows") && o.Rows < 1) {
-    error = "--rows must be 1 or more";
-    return false;
-  }
-  if (o.MaxGap < 0) {
-    error = "--max-gap must be 0 or more";
-    return false;
-  }
-  if (args.Options.count("--max-gap") && o.TimeColumn.Chosen()) {
-    error = "--max-gap does not go with --time-column (there a row with a missing value is left "
-            "out)";
-    return false;
-  }
-  o.From = OptionOr(args, "--from", "");
-  o.To = OptionOr(args, "--to", "");
-  for (const char* name : {"--from", "--to"}) {
-    if (!args.Options.count(name)) continue;
-    const std::string why = CheckPeriodBound(args.Options.at(name), dated);
-    if (!why.empty()) {
-      error = std::string(name) + ": " + why;
-      return false;
-    }
-  }
-  if (args.Options.count("--missing")) {
-    o.Missing.clear();
-    for (const auto& code : SplitAt(args.Options.at("--missing"), ','))
-      if (!code.empty()) o.Missing.push_back(code);
-  }
-  return true;
+  error = ReadColumns(args, runoffNeeded, o);
+  if (error.empty()) error = ReadRowOptions(args, o);
+  return error.empty();
 }
 
