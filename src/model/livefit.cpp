@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/routing.h"
+#include "model/runresults.h"
 
 TRecord RecordOf(const std::vector<TInputPoint>& points) {
   TRecord record;
@@ -34,12 +35,6 @@ TLiveFit RefitLive(const TRecordView& record, const TStoreParameters& store, TWo
   if (!fit.Valid) return fit;
   fit.NrOfRes = run.NrOfRes;
   fit.Alpha = run.Alpha;
-  fit.Fit = run.Fit;
-  fit.Recharge = std::move(run.Recharge);
-  fit.Calculated = std::move(run.Calculated);
-  fit.Quick = std::move(run.Quick);
-  fit.Slow = std::move(run.Slow);
-  fit.Swe = std::move(run.Swe);
-  fit.Warnings = std::move(run.Warnings);
+  MoveRunSeries(run, fit);
   return fit;
 }

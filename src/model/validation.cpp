@@ -19,6 +19,7 @@
 #include "files/textreader.h"
 #include "model/engine.h"
 #include "model/routing.h"
+#include "model/runresults.h"
 #include "model/runwarnings.h"
 #include "model/search.h"
 
@@ -107,16 +108,10 @@ TValidation Validate(const TFittedModel& model, const TValidationRecord& record,
   }
   v.Store = run.Store;
   v.Delta = run.Delta;
-  v.Recharge = std::move(run.Recharge);
+  MoveRunSeries(run, v);
   v.Measured = std::move(run.Measured);
-  v.Calculated = std::move(run.Calculated);
-  v.Quick = std::move(run.Quick);
-  v.Slow = std::move(run.Slow);
   v.Snow = std::move(run.Snow);
   v.Melt = std::move(run.Melt);
-  v.Swe = std::move(run.Swe);
-  v.Fit = run.Fit;
-  v.Warnings = std::move(run.Warnings);
   return v;
 }
 
