@@ -28,6 +28,7 @@
 #include "batch/tableargs.h"
 #include "files/filepaths.h"
 #include "model/bayes.h"
+#include "model/feedback.h"
 #include "model/routing.h"
 #include "model/validation.h"
 #include "model/workpool.h"
@@ -258,29 +259,34 @@ void RemoveBrokenWrites(const fs::path& folder, const std::vector<std::string>& 
 
 // On a terminal one line rewritten: done, failed, the time left; plain
 // lines a catchment otherwise.
-class TRegionalProgress {
+class TRegionalProgress : public TFeedback {
 public:
   TRegionalProgress(std::size_t total, std::size_t skipped)
       : Total(total), Done(skipped), Terminal(isatty(STDERR_FILENO) == 1),
         Started(TClock::now()) {}
-  ~TRegionalProgress() {
+  ~TRegionalProgress() override {
     if (Terminal && Done > 0) std::cerr << "\r\033[K" << std::flush;
   }
+  // A catchment has its results, from any thread.
   void Finished(const TSummaryRow& row) {
     std::lock_guard<std::mutex> hold(Lock);
-    ++Done;
     ++Run;
     if (row.Status != "ok") ++Failed;
+    Progress(static_cast<int>(++Done), static_cast<int>(Total),
+             row.Id + ": " + row.Status + " in " + FormatFixed(row.Seconds, 0, 1) + " s" +
+                 (row.Message.empty() ? "" : ": " + row.Message));
+  }
+  // Told with the lock held: done of planned, the catchment's line.
+  void Progress(int done, int planned, std::string_view line) override {
     const double spent = std::chrono::duration<double>(TClock::now() - Started).count();
-    const double left = spent / static_cast<double>(Run) * static_cast<double>(Total - Done);
-    std::string text = std::to_string(Done) + "/" + std::to_string(Total) + " done, " +
+    const double left = spent / static_cast<double>(Run) * static_cast<double>(planned - done);
+    std::string text = std::to_string(done) + "/" + std::to_string(planned) + " done, " +
                        std::to_string(Failed) + " not ok, about " + Duration(left) + " left";
     if (Terminal) {
       std::cerr << "\r\033[K" << text << std::flush;
       return;
     }
-    std::cerr << row.Id << ": " << row.Status << " in " << FormatFixed(row.Seconds, 0, 1) << " s"
-              << (row.Message.empty() ? "" : ": " + row.Message) << " (" << text << ")\n";
+    std::cerr << line << " (" << text << ")\n";
   }
 
 private:
