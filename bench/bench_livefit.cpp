@@ -24,7 +24,8 @@
 #include <ctime>
 
 #include "bench_record.h"
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
+#include "dm/runinput.h"
 #include "model/livefit.h"
 #include "model/workpool.h"
 #include "ui/calibrationform.h"

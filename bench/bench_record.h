@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "sheet/sheetseries.h"
 
 inline void FillDailyRecord(TDMQuorell& dm, int n) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 
 class TQuietDialogs : public TUserDialogs {
 public:

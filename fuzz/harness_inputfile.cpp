@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "dm/dmquorell.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness_common.h"
-#include "model/dmquorell.h"
 
 void FuzzInputFile(const std::uint8_t* data, std::size_t size) {
   const std::string path = WriteScratchFile(data, size, ".inp");

@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <string>
 
+#include "dm/dmquorell.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness_common.h"
 #include "graphs/graphdraw.h"
 #include "graphs/graphscale.h"
-#include "model/dmquorell.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <map>
 
+#include "dm/dmquorell.h"
+#include "graphs/chart.h"
 #include "graphs/graphdraw.h"
 #include "graphs/graphrecording.h"
 #include "graphs/graphscale.h"
-#include "model/dmquorell.h"
-#include "graphs/chart.h"
 #include "render/chartfile.h"
 #include "render/fonts.h"
 #include "render/graphfile.h"

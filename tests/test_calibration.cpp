@@ -7,10 +7,10 @@
 #include <limits>
 #include <random>
 
+#include "dm/dmquorell.h"
 #include "files/storelines.h"
 #include "model/calibration.h"
 #include "model/criteria.h"
-#include "model/dmquorell.h"
 #include "model/engine.h"
 #include "model/routing.h"
 #include "model/runwarnings.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "dm/dmquorell.h"
 #include "files/textreader.h"
-#include "model/dmquorell.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
-#include "model/dmquorell.h"
 #include "support/test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
+#include "dm/dmquorell.h"
 #include "graphs/graphdraw.h"
 #include "graphs/graphscale.h"
-#include "model/dmquorell.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "base/numformat.h"
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "support/test_support.h"
 
 namespace {

@@ -19,11 +19,12 @@ const std::map<std::string, std::set<std::string>> Allowed = {
     {"base", {}},
     {"files", {"base"}},
     {"model", {"files", "base"}},
-    {"sheet", {"model", "files", "base"}},
-    {"graphs", {"model", "files", "base"}},
-    {"render", {"graphs", "model", "files", "base"}},
-    {"ui", {"render", "sheet", "graphs", "model", "files", "base"}},
-    {"batch", {"render", "sheet", "graphs", "model", "files", "base"}},
+    {"dm", {"model", "files", "base"}},
+    {"sheet", {"dm", "model", "files", "base"}},
+    {"graphs", {"dm", "model", "files", "base"}},
+    {"render", {"graphs", "dm", "model", "files", "base"}},
+    {"ui", {"render", "sheet", "graphs", "dm", "model", "files", "base"}},
+    {"batch", {"render", "sheet", "graphs", "dm", "model", "files", "base"}},
     {"python", {"model", "files", "base"}},
 };
 
@@ -53,6 +54,51 @@ TEST(Layers, NoIncludeReachesALayerAbove) {
     ++files;
   }
   EXPECT_GT(files, 50);
+}
+
+// The design's data module serves the design's input sheet, graphs, windows
+// and file commands; everything else works on the engine's records. Only
+// these files outside src/dm/ may include its headers or name it.
+const std::set<std::string> DataModuleClients = {
+    "batch/batchargs.cpp",     "batch/batchargs.h",        "batch/calibratecmd.cpp",
+    "batch/graphcmd.cpp",      "batch/importcmd.cpp",      "batch/make_examples.cpp",
+    "batch/runcmd.cpp",        "batch/simulatecmd.cpp",    "batch/validatecmd.cpp",
+    "graphs/graphdraw.cpp",    "graphs/graphdraw.h",       "graphs/graphscale.cpp",
+    "graphs/graphscale.h",     "graphs/quorellutils.cpp",  "graphs/quorellutils.h",
+    "sheet/fieldchecks.cpp",   "sheet/fieldchecks.h",      "sheet/pasteblock.cpp",
+    "sheet/pasteblock.h",      "sheet/sheetseries.cpp",    "sheet/sheetseries.h",
+    "ui/alfaform.cpp",         "ui/application.cpp",       "ui/application.h",
+    "ui/calibrationform.cpp",  "ui/rainform.cpp",          "ui/rainform.h",
+    "ui/rainform_calibrate.cpp", "ui/rainform_graphics.cpp", "ui/rainform_import.cpp",
+    "ui/rainform_input.cpp",   "ui/rainform_paste.cpp",    "ui/rainform_saverun.cpp",
+};
+
+TEST(Layers, OnlyTheDesignsFilesReachTheDataModule) {
+  namespace fs = std::filesystem;
+  const fs::path src = fs::path(SourceDir()) / "src";
+  const std::regex reach(R"((^\s*#\s*include\s*"dm/)|\bT?DMQuorell\b)");
+  std::set<std::string> reaching;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+    const std::string name = entry.path().lexically_relative(src).generic_string();
+    if (name.starts_with("dm/")) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      if (!std::regex_search(line, reach)) continue;
+      reaching.insert(name);
+      EXPECT_TRUE(DataModuleClients.count(name))
+          << entry.path().string() << ":" << number << ": reaches the data module";
+      break;
+    }
+  }
+  // A client that no longer reaches it leaves the list, so that it does not
+  // keep a door open.
+  for (const std::string& client : DataModuleClients)
+    EXPECT_TRUE(reaching.count(client)) << client << " is listed but does not reach the data module";
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
-#include "model/dmquorell.h"
 #include "support/test_support.h"
 
 namespace {

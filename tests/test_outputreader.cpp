@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dm/dmquorell.h"
 #include "files/outputreader.h"
 #include "files/textreader.h"
-#include "model/dmquorell.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "files/filepaths.h"
 #include "base/numformat.h"
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
+#include "files/filepaths.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
+#include "dm/workspacerouting.h"
 #include "model/routing.h"
 #include "support/test_support.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
-#include "model/dmquorell.h"
 #include "support/test_support.h"
 
 namespace {

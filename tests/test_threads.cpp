@@ -4,8 +4,8 @@
 
 #include <thread>
 
+#include "dm/dmquorell.h"
 #include "model/calibration.h"
-#include "model/dmquorell.h"
 #include "model/workpool.h"
 #include "support/test_support.h"
 

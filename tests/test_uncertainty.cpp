@@ -7,8 +7,9 @@
 #include <limits>
 #include <random>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "model/engine.h"
+#include "model/feedback.h"
 #include "model/search.h"
 #include "model/uncertainty.h"
 #include "model/workpool.h"
@@ -318,6 +319,42 @@ TEST(Uncertainty, JudgeBandsByHand) {
   const TBandFit fit = JudgeBands(std::vector<double>{1, 1, 2, 3, 4}, bands, 1);
   EXPECT_DOUBLE_EQ(fit.ContainingRatio, 0.5);
   EXPECT_DOUBLE_EQ(fit.RelativeWidth, (2 + 0.5 + 2 + 1) / 10.0);
+}
+
+// A feedback that counts the reports and is cancelled at the stopAt-th.
+class TCountingFeedback : public TFeedback {
+public:
+  explicit TCountingFeedback(int stopAt) : StopAt(stopAt) {}
+  bool Cancelled() const override { return Reports == StopAt; }
+  void Progress(int done, int planned, std::string_view) override {
+    ++Reports;
+    Done = done;
+    Planned = planned;
+  }
+  int StopAt, Reports = 0, Done = 0, Planned = 0;
+};
+
+TEST(Feedback, TheSamplingGoesOnOrEndsAtTheReportCancelled) {
+  const TRecord r = MadeRecord(120);
+  for (const int stopAt : {0, 1, 2}) {
+    TCountingFeedback feedback(stopAt);
+    std::vector<TUncertaintySample> samples;
+    bool ended = false;
+    try {
+      samples = SampleUncertainty(r.View(), Small(600), nullptr, UncertaintyFeedback(feedback));
+    } catch (const TWorkCancelled&) {
+      ended = true;
+    }
+    SCOPED_TRACE(stopAt);
+    EXPECT_EQ(ended, stopAt > 0);
+    if (stopAt > 0) {
+      EXPECT_EQ(feedback.Reports, stopAt);
+      EXPECT_LT(feedback.Done, 600);
+    } else {
+      EXPECT_EQ(samples.size(), 600u);
+      EXPECT_EQ(feedback.Done, feedback.Planned);
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "base/numformat.h"
 #include "base/numparse.h"
+#include "dm/workspacerouting.h"
 #include "files/outputfile.h"
 #include "files/tabledates.h"
 #include "model/criteria.h"

@@ -7,10 +7,12 @@
 
 #include "base/numformat.h"
 #include "base/numparse.h"
+#include "dm/dmquorell.h"
+#include "dm/fittedfile.h"
+#include "dm/workspacerouting.h"
 #include "files/outputfile.h"
 #include "files/outputreader.h"
 #include "files/tabledates.h"
-#include "model/dmquorell.h"
 #include "model/routing.h"
 #include "model/runwarnings.h"
 #include "model/search.h"

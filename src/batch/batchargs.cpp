@@ -9,9 +9,9 @@
 #include "base/numformat.h"
 #include "base/numparse.h"
 #include "batch/commands.h"
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
 #include "model/criteria.h"
-#include "model/dmquorell.h"
 #include "model/runwarnings.h"
 
 namespace {

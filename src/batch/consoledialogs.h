@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "model/dmquorell.h"
+#include "base/userdialogs.h"
 
 class TConsoleDialogs : public TUserDialogs {
 public:

@@ -15,11 +15,11 @@
 #include "batch/consoledialogs.h"
 #include "batch/tableargs.h"
 #include "batch/validatecmd.h"
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
 #include "files/parameterranges.h"
 #include "files/tableimport.h"
 #include "graphs/quorellutils.h"
-#include "model/dmquorell.h"
 #include "sheet/fieldchecks.h"
 #include "sheet/sheetseries.h"
 
@@ -48,39 +48,37 @@ std::string ParameterFault(const TArgs& args, bool analysis) {
   return "";
 }
 
-}  // namespace
+// What import is asked for: the table's options and the parameters.
+struct TImportRequest {
+  bool Analysis = false;
+  TTableImportOptions Table;
+  int Reservoirs = 0;
+  std::optional<double> MaxSto, IniSto, MaxEsc, Alpha, RunIni;
+};
 
-int ImportCommand(int argc, char** argv) {
-  std::string error;
-  auto parsed = ParseArgs(argc, argv, CommandNamed("import"), error);
-  if (!parsed) return UsageError(error);
-  const TArgs& args = *parsed;
-  if (args.Positional.size() != 1) return UsageError("import takes one table DATA.csv");
-  if (!args.Options.count("-o")) return UsageError("import needs -o FILE.inp");
+// The options read into r and checked as the input sheet checks its
+// fields; the text of a usage error otherwise.
+std::string ReadImportOptions(const TArgs& args, TImportRequest& r) {
   const std::string option = OptionOr(args, "--option", "");
-  if (option != "determine" && option != "predict")
-    return UsageError("--option must be determine or predict");
-  const bool analysis = option == "determine";
-
-  TTableImportOptions table;
-  int reservoirs = 0;
-  std::optional<double> maxSto, iniSto, maxEsc, alpha, runIni;
+  if (option != "determine" && option != "predict") return "--option must be determine or predict";
+  r.Analysis = option == "determine";
+  const bool analysis = r.Analysis;
+  std::string error;
   if (!GetTableOptions(args, analysis,
-                       analysis ? "--runoff-column N is needed to determine the model" : "", table,
-                       error) ||
-      !GetInt(args, "--reservoirs", reservoirs, error) ||
-      !GetReal(args, "--max-storage", maxSto, error) ||
-      !GetReal(args, "--initial-storage", iniSto, error) ||
-      !GetReal(args, "--max-escape", maxEsc, error) || !GetReal(args, "--alpha", alpha, error) ||
-      !GetReal(args, "--initial-runoff", runIni, error))
-    return UsageError(error);
-  if (!maxSto || !iniSto || !maxEsc)
-    return UsageError("--max-storage, --initial-storage and --max-escape are needed");
+                       analysis ? "--runoff-column N is needed to determine the model" : "",
+                       r.Table, error) ||
+      !GetInt(args, "--reservoirs", r.Reservoirs, error) ||
+      !GetReal(args, "--max-storage", r.MaxSto, error) ||
+      !GetReal(args, "--initial-storage", r.IniSto, error) ||
+      !GetReal(args, "--max-escape", r.MaxEsc, error) || !GetReal(args, "--alpha", r.Alpha, error) ||
+      !GetReal(args, "--initial-runoff", r.RunIni, error))
+    return error;
+  if (!r.MaxSto || !r.IniSto || !r.MaxEsc)
+    return "--max-storage, --initial-storage and --max-escape are needed";
   if (!analysis) {
-    if (!alpha || !runIni || !args.Options.count("--reservoirs"))
-      return UsageError("a prediction needs --reservoirs, --alpha and --initial-runoff");
-    if (reservoirs < 1 || reservoirs > MaxReservoirs)
-      return UsageError("--reservoirs must be 1 to 5");
+    if (!r.Alpha || !r.RunIni || !args.Options.count("--reservoirs"))
+      return "a prediction needs --reservoirs, --alpha and --initial-runoff";
+    if (r.Reservoirs < 1 || r.Reservoirs > MaxReservoirs) return "--reservoirs must be 1 to 5";
   }
   // The checks of the input sheet's fields: what the sheet would answer
   // with a message is refused. (The sheet also holds the escape rate to a
@@ -94,27 +92,20 @@ int ImportCommand(int argc, char** argv) {
   if (!analysis) fields.push_back({TSheetField::InitialRunoff, "--initial-runoff"});
   for (const auto& [field, name] : fields) {
     const TFieldCheck check = CheckField(field, args.Options.at(name), maxStoText, '.');
-    if (!check.Messages.empty()) return UsageError(check.Messages.front());
+    if (!check.Messages.empty()) return check.Messages.front();
   }
+  return ParameterFault(args, analysis);
+}
 
-  if (const std::string why = ParameterFault(args, analysis); !why.empty()) return UsageError(why);
-
-  const std::string csvPath = args.Positional[0];
-  const std::string outPath = AbsolutePath(args.Options.at("-o"));
-  if (const std::string why = OutputClash("-o", outPath, {AbsolutePath(csvPath)}); !why.empty())
-    return UsageError(why);
-  std::error_code ec;
-  if (std::filesystem::exists(outPath, ec) && !args.Has("--force")) {
-    std::cerr << outPath << ": exists already; give --force to replace it\n";
-    return ExitFailed;
-  }
+// The table read and checked for the option's sheet; ExitOk to go on.
+int ReadTable(const std::string& csvPath, TImportRequest& r, TTableImport& read) {
   const auto bytes = ReadWholeFile(csvPath);
   if (!bytes) {
     std::cerr << csvPath << ": cannot be opened: " << NotAFileReason(csvPath) << "\n";
     return ExitFailed;
   }
-  table.FileName = csvPath;
-  const TTableImport read = ImportTable(*bytes, table);
+  r.Table.FileName = csvPath;
+  read = ImportTable(*bytes, r.Table);
   for (const auto& note : read.Notes) std::cerr << note << "\n";
   if (read.Ok() && read.PetColumn != 0)
     std::cerr << csvPath
@@ -128,19 +119,27 @@ int ImportCommand(int argc, char** argv) {
     std::cerr << read.Error << "\n";
     return ExitFailed;
   }
-  if (const std::string fault = ShortPeriodFault(*bytes, read, table); !fault.empty()) {
+  if (const std::string fault = ShortPeriodFault(*bytes, read, r.Table); !fault.empty()) {
     std::cerr << fault << "\n";
     return ExitFailed;
   }
-  const int limit = SheetCapacity(analysis);
+  const int limit = SheetCapacity(r.Analysis);
   if (read.Selected > limit) {
     std::cerr << csvPath << ": " << read.Selected << " rows selected";
     if (read.Dated) std::cerr << " (" << read.FirstDate << " to " << read.LastDate << ")";
-    std::cerr << "; " << (analysis ? "the model determination" : "the prediction")
+    std::cerr << "; " << (r.Analysis ? "the model determination" : "the prediction")
               << " takes at most " << limit
               << " (choose them with --first-row and --rows, or --from and --to)\n";
     return ExitFailed;
   }
+  return ExitOk;
+}
+
+// The input file written as Save/Run writes the sheet, through its checks;
+// ExitOk when it was.
+int WriteImported(const TArgs& args, const TImportRequest& r, const TTableImport& read,
+                  const std::string& csvPath, const std::string& outPath) {
+  const bool analysis = r.Analysis;
   TConsoleDialogs dialogs;
   TDMQuorell dm(TDMQuorell::TModuleWorkspaces{});
   dm.SetDialogs(&dialogs);
@@ -148,14 +147,14 @@ int ImportCommand(int argc, char** argv) {
   dm.RunTag = RunTagFor(analysis);
   dm.Title1 = OptionOr(args, "--title1", "");
   dm.Title2 = OptionOr(args, "--title2", read.Title2);
-  dm.MaxSto = *maxSto;
-  dm.IniSto = *iniSto;
-  dm.MaxEsc = *maxEsc;
+  dm.MaxSto = *r.MaxSto;
+  dm.IniSto = *r.IniSto;
+  dm.MaxEsc = *r.MaxEsc;
   if (!analysis) {
-    dm.RunIni = *runIni;
-    dm.Acoeff = *alpha;
-    dm.Analysis().Alpha = *alpha;
-    dm.Analysis().NrOfRes = reservoirs;
+    dm.RunIni = *r.RunIni;
+    dm.Acoeff = *r.Alpha;
+    dm.Analysis().Alpha = *r.Alpha;
+    dm.Analysis().NrOfRes = r.Reservoirs;
   }
   // The write layout of Save/Run: point k in element k.
   const int n = static_cast<int>(read.Times.size());
@@ -181,6 +180,35 @@ int ImportCommand(int argc, char** argv) {
     if (!dm.WriteFailure.empty()) std::cerr << outPath << ": " << dm.WriteFailure << "\n";
     return ExitFailed;
   }
+  return ExitOk;
+}
+
+}  // namespace
+
+int ImportCommand(int argc, char** argv) {
+  std::string error;
+  auto parsed = ParseArgs(argc, argv, CommandNamed("import"), error);
+  if (!parsed) return UsageError(error);
+  const TArgs& args = *parsed;
+  if (args.Positional.size() != 1) return UsageError("import takes one table DATA.csv");
+  if (!args.Options.count("-o")) return UsageError("import needs -o FILE.inp");
+  TImportRequest r;
+  if (const std::string why = ReadImportOptions(args, r); !why.empty()) return UsageError(why);
+
+  const std::string csvPath = args.Positional[0];
+  const std::string outPath = AbsolutePath(args.Options.at("-o"));
+  if (const std::string why = OutputClash("-o", outPath, {AbsolutePath(csvPath)}); !why.empty())
+    return UsageError(why);
+  std::error_code ec;
+  if (std::filesystem::exists(outPath, ec) && !args.Has("--force")) {
+    std::cerr << outPath << ": exists already; give --force to replace it\n";
+    return ExitFailed;
+  }
+  TTableImport read;
+  if (const int status = ReadTable(csvPath, r, read); status != ExitOk) return status;
+  if (const int status = WriteImported(args, r, read, csvPath, outPath); status != ExitOk)
+    return status;
+  const auto n = read.Times.size();
   std::cout << read.Summary << "\n" << outPath << ": " << n << " points";
   if (read.LeftOut > 0)
     std::cout << " (" << read.LeftOut << (read.LeftOut == 1 ? " row" : " rows")

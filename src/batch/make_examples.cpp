@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "base/numformat.h"
-#include "batch/exampletable.h"
 #include "batch/consoledialogs.h"
-#include "model/dmquorell.h"
+#include "batch/exampletable.h"
+#include "dm/dmquorell.h"
+#include "dm/workspacerouting.h"
 #include "model/routing.h"
 #include "sheet/sheetseries.h"
 

@@ -28,6 +28,7 @@
 #include "batch/tableargs.h"
 #include "files/filepaths.h"
 #include "model/bayes.h"
+#include "model/feedback.h"
 #include "model/routing.h"
 #include "model/validation.h"
 #include "model/workpool.h"
@@ -258,29 +259,34 @@ void RemoveBrokenWrites(const fs::path& folder, const std::vector<std::string>& 
 
 // On a terminal one line rewritten: done, failed, the time left; plain
 // lines a catchment otherwise.
-class TRegionalProgress {
+class TRegionalProgress : public TFeedback {
 public:
   TRegionalProgress(std::size_t total, std::size_t skipped)
       : Total(total), Done(skipped), Terminal(isatty(STDERR_FILENO) == 1),
         Started(TClock::now()) {}
-  ~TRegionalProgress() {
+  ~TRegionalProgress() override {
     if (Terminal && Done > 0) std::cerr << "\r\033[K" << std::flush;
   }
+  // A catchment has its results, from any thread.
   void Finished(const TSummaryRow& row) {
     std::lock_guard<std::mutex> hold(Lock);
-    ++Done;
     ++Run;
     if (row.Status != "ok") ++Failed;
+    Progress(static_cast<int>(++Done), static_cast<int>(Total),
+             row.Id + ": " + row.Status + " in " + FormatFixed(row.Seconds, 0, 1) + " s" +
+                 (row.Message.empty() ? "" : ": " + row.Message));
+  }
+  // Told with the lock held: done of planned, the catchment's line.
+  void Progress(int done, int planned, std::string_view line) override {
     const double spent = std::chrono::duration<double>(TClock::now() - Started).count();
-    const double left = spent / static_cast<double>(Run) * static_cast<double>(Total - Done);
-    std::string text = std::to_string(Done) + "/" + std::to_string(Total) + " done, " +
+    const double left = spent / static_cast<double>(Run) * static_cast<double>(planned - done);
+    std::string text = std::to_string(done) + "/" + std::to_string(planned) + " done, " +
                        std::to_string(Failed) + " not ok, about " + Duration(left) + " left";
     if (Terminal) {
       std::cerr << "\r\033[K" << text << std::flush;
       return;
     }
-    std::cerr << row.Id << ": " << row.Status << " in " << FormatFixed(row.Seconds, 0, 1) << " s"
-              << (row.Message.empty() ? "" : ": " + row.Message) << " (" << text << ")\n";
+    std::cerr << line << " (" << text << ")\n";
   }
 
 private:
@@ -294,6 +300,90 @@ private:
   bool Terminal;
   TClock::time_point Started;
 };
+
+// OUTDIR made when missing and checked to be a folder one may write in;
+// ExitOk when it is.
+int MakeOutFolder(const fs::path& out) {
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  if (!fs::is_directory(out)) {
+    std::cerr << out.string() << ": is no folder and cannot be made one"
+              << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return ExitFailed;
+  }
+  if (access(out.c_str(), W_OK) != 0) {
+    std::cerr << out.string() << ": cannot be written in: " << std::strerror(errno) << "\n";
+    return ExitFailed;
+  }
+  return ExitOk;
+}
+
+// One catchment run into its folder, its row and log kept there; row is
+// what it came to, the summary's line is returned.
+std::string RunIntoFolder(const TCatchment& c, const fs::path& folder, TSummaryRow& row) {
+  std::ostringstream log;
+  row.Id = c.Id;
+  std::error_code made;
+  fs::create_directories(folder, made);
+  std::string why;
+  if (fs::is_symlink(fs::symlink_status(folder, made))) {
+    // Never followed: what it points at is no folder of this study.
+    row.Message = folder.string() + ": is a symbolic link; the results go into a folder of its own";
+  } else if (!fs::is_directory(folder, made)) {
+    row.Message = folder.string() + ": is no folder and cannot be made one";
+  } else {
+    RemoveBrokenWrites(folder, {RowFile, SettingsFile, "model.json", "validation.csv", "log.txt"});
+    // Results of other settings go before any of these are made.
+    for (const char* stale : {RowFile, "model.json", "validation.csv", "log.txt"})
+      fs::remove(folder / stale, made);
+    try {
+      if (!Write(folder / SettingsFile, SettingsOf(c), why)) row.Message = why;
+      else row = RunCatchment(c, folder, log);
+    } catch (const std::exception& e) {
+      row.Status = "failed";
+      row.Message = e.what();
+    }
+  }
+  const std::string line = FormatSummaryRow(row);
+  // A folder of its own only: a link's target is never written.
+  const bool own = fs::is_directory(fs::symlink_status(folder, made));
+  if (own && !log.str().empty() && !Write(folder / "log.txt", log.str(), why)) log << why;
+  if (own) Write(folder / RowFile, SummaryHeader() + "\n" + line + "\n", why);
+  return line;
+}
+
+// The summary of this shard from every catchment's row, and the ids of the
+// manifest beside it; how many were not ok, -1 when they were not written.
+int WriteSummary(const fs::path& out, std::pair<int, int> shard, const TManifest& manifest,
+                 const std::vector<const TCatchment*>& mine, const std::vector<std::string>& rows,
+                 std::string& summary) {
+  summary = SummaryHeader() + "\n";
+  std::string ids;
+  int notOk = 0;
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    summary += rows[i] + "\n";
+    const auto cells = SplitCsvLine(rows[i]);
+    if (cells.size() > 2 && cells[1] != "ok") {
+      ++notOk;
+      std::cerr << mine[i]->Id << ": " << cells[1] << ": " << cells[2] << "\n";
+    }
+  }
+  for (const auto& c : manifest.Catchments) ids += c.Id + "\n";
+  const std::string name =
+      shard.second > 1
+          ? "summary-" + std::to_string(shard.first) + "-of-" + std::to_string(shard.second) + ".csv"
+          : std::string("summary.csv");
+  RemoveBrokenWrites(out, {name, "ids.txt"});
+  std::string error;
+  if (!Write(out / "ids.txt", ids, error) || !Write(out / name, summary, error)) {
+    std::cerr << error << "\n";
+    return -1;
+  }
+  std::cout << (out / name).string() << ": " << Count(mine.size(), "catchment") << ", "
+            << mine.size() - static_cast<std::size_t>(notOk) << " ok, " << notOk
+            << " refused or failed\n";
+  return notOk;
+}
 
 }  // namespace
 
@@ -319,17 +409,7 @@ int RegionalCommand(int argc, char** argv) {
     return ExitUsage;
   }
   const fs::path out = AbsolutePath(args.Options.at("-o"));
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  if (!fs::is_directory(out)) {
-    std::cerr << out.string() << ": is no folder and cannot be made one"
-              << (ec ? ": " + ec.message() : std::string()) << "\n";
-    return ExitFailed;
-  }
-  if (access(out.c_str(), W_OK) != 0) {
-    std::cerr << out.string() << ": cannot be written in: " << std::strerror(errno) << "\n";
-    return ExitFailed;
-  }
+  if (const int status = MakeOutFolder(out); status != ExitOk) return status;
 
   // This shard's catchments, in the manifest's order.
   std::vector<const TCatchment*> mine;
@@ -362,68 +442,16 @@ int RegionalCommand(int argc, char** argv) {
     TWorkPool pool(threads);
     pool.ForEach(todo.size(), [&](std::size_t k) {
       const std::size_t i = todo[k];
-      const TCatchment& c = *mine[i];
-      const fs::path folder = out / c.Id;
-      std::ostringstream log;
       TSummaryRow row;
-      row.Id = c.Id;
-      std::error_code made;
-      fs::create_directories(folder, made);
-      std::string why;
-      if (fs::is_symlink(fs::symlink_status(folder, made))) {
-        // Never followed: what it points at is no folder of this study.
-        row.Message = folder.string() + ": is a symbolic link; the results go into a folder of its own";
-      } else if (!fs::is_directory(folder, made)) {
-        row.Message = folder.string() + ": is no folder and cannot be made one";
-      } else {
-        RemoveBrokenWrites(folder, {RowFile, SettingsFile, "model.json", "validation.csv", "log.txt"});
-        // Results of other settings go before any of these are made.
-        for (const char* stale : {RowFile, "model.json", "validation.csv", "log.txt"})
-          fs::remove(folder / stale, made);
-        try {
-          if (!Write(folder / SettingsFile, SettingsOf(c), why)) row.Message = why;
-          else row = RunCatchment(c, folder, log);
-        } catch (const std::exception& e) {
-          row.Status = "failed";
-          row.Message = e.what();
-        }
-      }
-      const std::string line = FormatSummaryRow(row);
-      // A folder of its own only: a link's target is never written.
-      const bool own = fs::is_directory(fs::symlink_status(folder, made));
-      if (own && !log.str().empty() && !Write(folder / "log.txt", log.str(), why)) log << why;
-      if (own)
-        Write(folder / RowFile, SummaryHeader() + "\n" + line + "\n", why);
-      rows[i] = line;
+      rows[i] = RunIntoFolder(*mine[i], out / mine[i]->Id, row);
       progress.Finished(row);
       if (killAt > 0 && ++finished >= killAt) std::raise(SIGKILL);
     });
   }
 
-  // The summary, from every catchment's row.
-  std::string summary = SummaryHeader() + "\n", ids;
-  int notOk = 0;
-  for (std::size_t i = 0; i < mine.size(); ++i) {
-    summary += rows[i] + "\n";
-    const auto cells = SplitCsvLine(rows[i]);
-    if (cells.size() > 2 && cells[1] != "ok") {
-      ++notOk;
-      std::cerr << mine[i]->Id << ": " << cells[1] << ": " << cells[2] << "\n";
-    }
-  }
-  for (const auto& c : manifest.Catchments) ids += c.Id + "\n";
-  const std::string name =
-      shard.second > 1
-          ? "summary-" + std::to_string(shard.first) + "-of-" + std::to_string(shard.second) + ".csv"
-          : std::string("summary.csv");
-  RemoveBrokenWrites(out, {name, "ids.txt"});
-  if (!Write(out / "ids.txt", ids, error) || !Write(out / name, summary, error)) {
-    std::cerr << error << "\n";
-    return ExitFailed;
-  }
-  std::cout << (out / name).string() << ": " << Count(mine.size(), "catchment") << ", "
-            << mine.size() - static_cast<std::size_t>(notOk) << " ok, " << notOk
-            << " refused or failed\n";
+  std::string summary;
+  const int notOk = WriteSummary(out, shard, manifest, mine, rows, summary);
+  if (notOk < 0) return ExitFailed;
   if (!PlotsOfArgs(args, summary, error)) {
     std::cerr << error << "\n";
     return ExitFailed;

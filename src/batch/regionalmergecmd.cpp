@@ -30,6 +30,50 @@ std::vector<fs::path> SummariesOf(const fs::path& given) {
   return found;
 }
 
+// The rows of each id and the summary that holds it.
+using TRows = std::map<std::string, std::pair<std::string, std::string>>;
+
+// The rows of one summary added to rows; an id already there is refused.
+int ReadSummary(const fs::path& file, const std::string& target, TRows& rows) {
+  if (const std::string why = OutputClash("-o", target, {file.string()}); !why.empty())
+    return UsageError(why);
+  const auto bytes = ReadWholeFile(file.string());
+  if (!bytes) {
+    std::cerr << file.string() << ": cannot be opened: " << NotAFileReason(file.string()) << "\n";
+    return ExitFailed;
+  }
+  const auto lines = SplitAt(*bytes, '\n');
+  if (lines.empty() || lines[0] != SummaryHeader()) {
+    std::cerr << file.string() << ": line 1 is not the header of a summary of regional\n";
+    return ExitFailed;
+  }
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const std::string id = SplitCsvLine(lines[i])[0];
+    const auto [at, added] = rows.try_emplace(id, lines[i], file.string());
+    if (!added) {
+      std::cerr << file.string() << ":" << i + 1 << ": the id \"" << id << "\" is in "
+                << at->second.second << " too\n";
+      return ExitFailed;
+    }
+  }
+  return ExitOk;
+}
+
+// The manifest's order as the folder of path keeps it (ids.txt): taken when
+// every folder keeps the same.
+void NoteOrder(const fs::path& path, std::vector<std::string>& order, bool& manifestOrder) {
+  const auto ids = ReadWholeFile((fs::is_directory(path) ? path : path.parent_path()).string() + "/ids.txt");
+  if (!ids) {
+    manifestOrder = false;
+    return;
+  }
+  auto list = SplitAt(*ids, '\n');
+  if (!list.empty() && list.back().empty()) list.pop_back();
+  if (order.empty()) order = list;
+  else if (order != list) manifestOrder = false;
+}
+
 }  // namespace
 
 int RegionalMergeCommand(int argc, char** argv) {
@@ -43,7 +87,7 @@ int RegionalMergeCommand(int argc, char** argv) {
   const std::string target = AbsolutePath(args.Options.at("-o"));
   if (RefuseExisting(args, {target})) return ExitFailed;
 
-  std::map<std::string, std::pair<std::string, std::string>> rows;  // id: row, file
+  TRows rows;
   std::vector<std::string> order;  // the manifest's, when every folder has the same
   bool manifestOrder = true;
   std::size_t files = 0;
@@ -54,39 +98,10 @@ int RegionalMergeCommand(int argc, char** argv) {
       std::cerr << path.string() << ": holds no summary.csv of regional\n";
       return ExitFailed;
     }
-    const auto ids = ReadWholeFile((fs::is_directory(path) ? path : path.parent_path()).string() + "/ids.txt");
-    if (!ids) {
-      manifestOrder = false;
-    } else {
-      auto list = SplitAt(*ids, '\n');
-      if (!list.empty() && list.back().empty()) list.pop_back();
-      if (order.empty()) order = list;
-      else if (order != list) manifestOrder = false;
-    }
+    NoteOrder(path, order, manifestOrder);
     for (const auto& file : summaries) {
       ++files;
-      if (const std::string why = OutputClash("-o", target, {file.string()}); !why.empty())
-        return UsageError(why);
-      const auto bytes = ReadWholeFile(file.string());
-      if (!bytes) {
-        std::cerr << file.string() << ": cannot be opened: " << NotAFileReason(file.string()) << "\n";
-        return ExitFailed;
-      }
-      const auto lines = SplitAt(*bytes, '\n');
-      if (lines.empty() || lines[0] != SummaryHeader()) {
-        std::cerr << file.string() << ": line 1 is not the header of a summary of regional\n";
-        return ExitFailed;
-      }
-      for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        const std::string id = SplitCsvLine(lines[i])[0];
-        const auto [at, added] = rows.try_emplace(id, lines[i], file.string());
-        if (!added) {
-          std::cerr << file.string() << ":" << i + 1 << ": the id \"" << id << "\" is in "
-                    << at->second.second << " too\n";
-          return ExitFailed;
-        }
-      }
+      if (const int status = ReadSummary(file, target, rows); status != ExitOk) return status;
     }
   }
   if (!manifestOrder || order.empty()) {

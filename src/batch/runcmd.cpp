@@ -13,10 +13,10 @@
 #include "batch/commands.h"
 #include "batch/consoledialogs.h"
 #include "batch/plots.h"
+#include "dm/dmquorell.h"
 #include "files/csvtable.h"
 #include "files/filepaths.h"
 #include "files/inputlayout.h"
-#include "model/dmquorell.h"
 #include "model/validation.h"
 
 int RunCommand(int argc, char** argv) {

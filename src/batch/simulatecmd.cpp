@@ -13,6 +13,7 @@
 #include "batch/simulatestart.h"
 #include "batch/tableargs.h"
 #include "batch/validatecmd.h"
+#include "dm/fittedfile.h"
 #include "files/filepaths.h"
 #include "model/engine.h"
 #include "model/simulation.h"

@@ -19,6 +19,7 @@
 #include "batch/uncertaintyplots.h"
 #include "batch/validatecmd.h"
 #include "files/filepaths.h"
+#include "model/feedback.h"
 #include "model/routing.h"
 #include "model/uncertainty.h"
 #include "model/workpool.h"
@@ -105,19 +106,18 @@ std::string BandLine(const char* what, const TBandFit& fit) {
 }
 
 // One line on a terminal: the samples judged and the time left.
-class TProgressLine {
+class TProgressLine : public TFeedback {
 public:
   TProgressLine() : Shown(isatty(STDERR_FILENO) == 1), Started(std::chrono::steady_clock::now()) {}
-  ~TProgressLine() {
+  ~TProgressLine() override {
     if (Shown) std::cerr << "\r\033[K" << std::flush;
   }
-  void operator()(const TUncertaintyProgress& p) const {
-    if (!Shown || p.Done == 0) return;
+  void Progress(int done, int planned, std::string_view) override {
+    if (!Shown || done == 0) return;
     const double spent =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
-    std::cerr << "\r\033[Ksampling: " << p.Done << " of " << p.Planned << ", about "
-              << FormatFixed(spent * (p.Planned - p.Done) / p.Done, 0, 1) << " s left"
-              << std::flush;
+    std::cerr << "\r\033[Ksampling: " << done << " of " << planned << ", about "
+              << FormatFixed(spent * (planned - done) / done, 0, 1) << " s left" << std::flush;
   }
 
 private:
@@ -125,61 +125,64 @@ private:
   std::chrono::steady_clock::time_point Started;
 };
 
-}  // namespace
-
-int UncertaintyCommand(int argc, char** argv) {
-  std::string error;
-  auto parsed = ParseArgs(argc, argv, CommandNamed("uncertainty"), error);
-  if (!parsed) return UsageError(error);
-  const TArgs& args = *parsed;
-  if (args.Positional.size() != 1)
-    return UsageError("uncertainty takes one record DATA: an input file or a table");
-  if (!args.Options.count("-o")) return UsageError("uncertainty needs -o PREFIX");
-  const std::string method = OptionOr(args, "--method", "bayes");
-  if (method == "bayes") return BayesUncertainty(args);
-  if (method != "glue") return UsageError("--method must be bayes or glue");
+// The options of the GLUE way read into settings and rule; the text of a
+// usage error when they do not go together.
+std::string ReadGlueOptions(const TArgs& args, TUncertaintySettings& settings,
+                            TBehaviouralRule& rule) {
   for (const char* bayes : {"--lambda", "--errors"})
-    if (args.Options.count(bayes)) return UsageError(std::string(bayes) + " goes with --method bayes");
-  TUncertaintySettings settings;
-  if (!GetFitOptions(args, settings.Objective, settings.Bounds, error)) return UsageError(error);
+    if (args.Options.count(bayes)) return std::string(bayes) + " goes with --method bayes";
+  std::string error;
+  if (!GetFitOptions(args, settings.Objective, settings.Bounds, error)) return error;
   if (!GetWarmUp(args, settings.WarmUp, error) || !GetInt(args, "--samples", settings.Samples, error))
-    return UsageError(error);
+    return error;
   if (args.Options.count("--seed")) {
     const std::string& text = args.Options.at("--seed");
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), settings.Seed);
     if (ec != std::errc() || end != text.data() + text.size())
-      return UsageError("--seed must be a whole number 0 or more");
+      return "--seed must be a whole number 0 or more";
   }
-  TBehaviouralRule rule;
   std::optional<double> threshold, share;
   if (!GetReal(args, "--threshold", threshold, error) || !GetReal(args, "--best-share", share, error))
-    return UsageError(error);
-  if (threshold && share) return UsageError("give --threshold or --best-share, not both");
+    return error;
+  if (threshold && share) return "give --threshold or --best-share, not both";
   rule.Threshold = threshold;
   rule.BestShare = threshold ? std::nullopt : std::optional<double>(share.value_or(0.1));
   if (rule.Threshold && !(std::isfinite(*rule.Threshold) && *rule.Threshold <= 1))
-    return UsageError("--threshold " + args.Options.at("--threshold") +
-                      " is out of range: the objectives are at most 1");
+    return "--threshold " + args.Options.at("--threshold") +
+           " is out of range: the objectives are at most 1";
   if (rule.BestShare && !(*rule.BestShare > 0 && *rule.BestShare <= 1))
-    return UsageError("--best-share must be above 0 and at most 1 (0.1: the best 10 %)");
+    return "--best-share must be above 0 and at most 1 (0.1: the best 10 %)";
   settings.SlowPath = args.Has("--slow-path");
-  const bool validate = args.Options.count("--validate") > 0;
-  if (!validate && (args.Options.count("--validate-from") || args.Options.count("--validate-to")))
-    return UsageError("--validate-from and --validate-to go with --validate DATA2");
-  if (!CheckDataOptions(args, error)) return UsageError(error);
+  if (!args.Options.count("--validate") &&
+      (args.Options.count("--validate-from") || args.Options.count("--validate-to")))
+    return "--validate-from and --validate-to go with --validate DATA2";
+  if (!CheckDataOptions(args, error)) return error;
+  return "";
+}
 
+// What the GLUE way writes: the tables, and the pictures in a folder.
+struct TGlueOutputs {
+  std::vector<std::string> Tables, Pictures;
+  bool Plots = false;
+  std::string PlotDir, Format;
+};
+
+// The files to write, each checked against the records read and against
+// one there already; ExitOk to go on.
+int PlanOutputs(const TArgs& args, bool slowPath, TGlueOutputs& out) {
+  const bool validate = args.Options.count("--validate") > 0;
   const std::string prefix = AbsolutePath(args.Options.at("-o"));
-  std::vector<std::string> outputs{prefix + "_samples.csv", prefix + "_bands.csv"};
-  if (validate) outputs.push_back(prefix + "_validation_bands.csv");
-  const bool plots = args.Options.count("--plots") > 0;
-  const std::string plotDir = plots ? AbsolutePath(args.Options.at("--plots")) : "";
-  const std::string format = PlotFormat(args);
+  out.Tables = {prefix + "_samples.csv", prefix + "_bands.csv"};
+  if (validate) out.Tables.push_back(prefix + "_validation_bands.csv");
+  out.Plots = args.Options.count("--plots") > 0;
+  out.PlotDir = out.Plots ? AbsolutePath(args.Options.at("--plots")) : "";
+  out.Format = PlotFormat(args);
   if (const std::string why = PlotFormatFault(args); !why.empty()) return UsageError(why);
-  if (!plots && args.Options.count("--plot-format")) return UsageError("--plot-format goes with --plots DIR");
-  std::vector<std::string> pictures;
-  if (plots) pictures = UncertaintyChartPaths(settings.SlowPath, validate, plotDir, "." + format);
-  std::vector<std::string> written = outputs;
-  written.insert(written.end(), pictures.begin(), pictures.end());
+  if (!out.Plots && args.Options.count("--plot-format"))
+    return UsageError("--plot-format goes with --plots DIR");
+  if (out.Plots) out.Pictures = UncertaintyChartPaths(slowPath, validate, out.PlotDir, "." + out.Format);
+  std::vector<std::string> written = out.Tables;
+  written.insert(written.end(), out.Pictures.begin(), out.Pictures.end());
   const std::vector<std::string> inputs{AbsolutePath(args.Positional[0]),
                                         validate ? AbsolutePath(args.Options.at("--validate")) : ""};
   for (const std::string& path : written)
@@ -190,8 +193,12 @@ int UncertaintyCommand(int argc, char** argv) {
       std::cerr << path << ": exists already; give --force to replace it\n";
       return ExitFailed;
     }
+  return ExitOk;
+}
 
-  TValidationData data;
+// DATA, and DATA2 with --validate, read and checked; ExitOk to go on.
+int ReadGlueRecords(const TArgs& args, const TUncertaintySettings& settings, TValidationData& data,
+                    TValidationData& next) {
   if (const int status = ReadValidationData(args, args.Positional[0], data, {}, "uncertainty");
       status != ExitOk)
     return status;
@@ -206,78 +213,76 @@ int UncertaintyCommand(int argc, char** argv) {
     std::cerr << data.Path << ": " << why << "\n";
     return ExitFailed;
   }
-  TValidationData next;
-  if (validate) {
-    const TPeriod period{OptionOr(args, "--validate-from", ""), OptionOr(args, "--validate-to", "")};
-    if (const int status = ReadValidationData(args, args.Options.at("--validate"), next, period, "uncertainty");
-        status != ExitOk)
-      return status;
-    if (const std::string why = CheckValidationRecord({next.Times, next.Rains, next.Runoffs}, settings.WarmUp);
-        !why.empty()) {
-      std::cerr << next.Path << ": " << why << "\n";
-      return ExitFailed;
-    }
-    if (evaporation && next.Pets.empty()) {
-      std::cerr << next.Path << ": --pet-column needs DATA2 as a table\n";
-      return ExitFailed;
-    }
-  }
-
-  TWorkPool pool;
-  settings.Pet = data.Pets;
-  if (evaporation) settings.PetMean = PetMeanOf(data.Pets);
-  std::vector<TUncertaintySample> samples;
-  {
-    TProgressLine progress;
-    samples = SampleUncertainty(data.View(), settings, &pool, std::cref(progress));
-  }
-  int determined = 0;
-  const auto behavioural =
-      SelectConfirmed(data.View(), samples, rule, settings, &pool, error, &determined);
-  if (!behavioural) {
-    std::cerr << data.Path << ": " << error << "\n";
+  if (!args.Options.count("--validate")) return ExitOk;
+  const TPeriod period{OptionOr(args, "--validate-from", ""), OptionOr(args, "--validate-to", "")};
+  if (const int status = ReadValidationData(args, args.Options.at("--validate"), next, period, "uncertainty");
+      status != ExitOk)
+    return status;
+  if (const std::string why = CheckValidationRecord({next.Times, next.Rains, next.Runoffs}, settings.WarmUp);
+      !why.empty()) {
+    std::cerr << next.Path << ": " << why << "\n";
     return ExitFailed;
   }
-  const TBands bands = ComputeBands(data.View(), samples, *behavioural, settings, &pool);
-  std::optional<TBandFit> nextFit;
-  TBands nextBands;
-  if (validate) {
-    TUncertaintySettings other = settings;
-    other.Pet = next.Pets;
-    nextBands = ComputeBands(next.View(), samples, *behavioural, other, &pool);
-    nextFit = JudgeBands(next.Runoffs, nextBands, settings.WarmUp);
+  if (evaporation && next.Pets.empty()) {
+    std::cerr << next.Path << ": --pet-column needs DATA2 as a table\n";
+    return ExitFailed;
   }
-  // The samples and their bands belong together: all replaced or none.
+  return ExitOk;
+}
+
+// The samples judged: those kept, their bands on each record.
+struct TGlueResult {
+  std::vector<TUncertaintySample> Samples;
+  TBehavioural Behavioural;
+  int Determined = 0;
+  TBands Bands, NextBands;
+  std::optional<TBandFit> NextFit;
+};
+
+// The tables (all replaced or none: the samples and their bands belong
+// together), then the pictures; ExitOk when all were written.
+int WriteGlueResults(const TGlueOutputs& out, const TUncertaintySettings& settings,
+                     const TValidationData& data, const TValidationData* next,
+                     const TGlueResult& g) {
+  std::string error;
   std::vector<std::pair<std::string, std::string>> set{
-      {outputs[0], SamplesText(samples, *behavioural, settings.SlowPath)},
-      {outputs[1], BandsText(data, bands)}};
-  if (validate) set.emplace_back(outputs[2], BandsText(next, nextBands));
+      {out.Tables[0], SamplesText(g.Samples, g.Behavioural, settings.SlowPath)},
+      {out.Tables[1], BandsText(data, g.Bands)}};
+  if (next) set.emplace_back(out.Tables[2], BandsText(*next, g.NextBands));
   if (!WriteFilesTogether(set, &error)) {
     std::cerr << "The tables were not written: " << error << "\n";
     return ExitFailed;
   }
-  if (plots) {
-    std::filesystem::create_directories(plotDir, ec);
-    std::vector<TBandPicture> pictured{{"calibration: " + data.First() + " to " + data.Last(),
-                                        data.Times, data.Runoffs, data.Dates, &bands}};
-    if (validate)
-      pictured.push_back({"validation: " + next.First() + " to " + next.Last(), next.Times,
-                          next.Runoffs, next.Dates, &nextBands});
-    if (!SaveCharts(UncertaintyCharts(samples, *behavioural, settings, pictured, plotDir, "." + format),
-                    error)) {
-      std::cerr << "The pictures could not be drawn: " << error << "\n";
-      return ExitFailed;
-    }
+  if (!out.Plots) return ExitOk;
+  std::error_code ec;
+  std::filesystem::create_directories(out.PlotDir, ec);
+  std::vector<TBandPicture> pictured{{"calibration: " + data.First() + " to " + data.Last(),
+                                      data.Times, data.Runoffs, data.Dates, &g.Bands}};
+  if (next)
+    pictured.push_back({"validation: " + next->First() + " to " + next->Last(), next->Times,
+                        next->Runoffs, next->Dates, &g.NextBands});
+  if (!SaveCharts(UncertaintyCharts(g.Samples, g.Behavioural, settings, pictured, out.PlotDir,
+                                    "." + out.Format),
+                  error)) {
+    std::cerr << "The pictures could not be drawn: " << error << "\n";
+    return ExitFailed;
   }
+  return ExitOk;
+}
 
-  const TBehavioural& b = *behavioural;
+// The summary on standard output: the samples, the best, the behavioural
+// ranges, how much the bands hold, the files written.
+void PrintGlueSummary(const TGlueOutputs& out, const TUncertaintySettings& settings,
+                      const TValidationData& data, const TGlueResult& g) {
+  const auto& samples = g.Samples;
+  const TBehavioural& b = g.Behavioural;
   std::size_t best = b.Members.front();
   for (std::size_t i : b.Members)
     if (samples[i].Objective > samples[best].Objective) best = i;
   const TUncertaintySample& s = samples[best];
   const char* name = ObjectiveName(settings.Objective);
   std::cout << "samples: " << samples.size() << " run, " << b.Members.size() << " behavioural ("
-            << name << " " << FullPrecision(b.Threshold) << " or more); " << determined
+            << name << " " << FullPrecision(b.Threshold) << " or more); " << g.Determined
             << " fitted by the whole determination (the behavioural and those near), the others "
                "by a quick search of reservoirs and alpha\n"
             << "best: maximum storage " << FullPrecision(s.Store.MaxSto) << " mm, initial storage "
@@ -302,9 +307,60 @@ int UncertaintyCommand(int argc, char** argv) {
             << Range(samples, b, [](const TUncertaintySample& x) { return static_cast<double>(x.NrOfRes); }, 0)
             << ", alpha "
             << Range(samples, b, [](const TUncertaintySample& x) { return x.Alpha; }, 3) << "\n"
-            << BandLine("calibration", JudgeBands(data.Runoffs, bands, settings.WarmUp)) << "\n";
-  if (nextFit) std::cout << BandLine("validation", *nextFit) << "\n";
-  for (const std::string& path : outputs) std::cout << path << " written\n";
-  if (plots) std::cout << pictures.size() << " pictures written in " << plotDir << "\n";
+            << BandLine("calibration", JudgeBands(data.Runoffs, g.Bands, settings.WarmUp)) << "\n";
+  if (g.NextFit) std::cout << BandLine("validation", *g.NextFit) << "\n";
+  for (const std::string& path : out.Tables) std::cout << path << " written\n";
+  if (out.Plots) std::cout << out.Pictures.size() << " pictures written in " << out.PlotDir << "\n";
+}
+
+}  // namespace
+
+int UncertaintyCommand(int argc, char** argv) {
+  std::string error;
+  auto parsed = ParseArgs(argc, argv, CommandNamed("uncertainty"), error);
+  if (!parsed) return UsageError(error);
+  const TArgs& args = *parsed;
+  if (args.Positional.size() != 1)
+    return UsageError("uncertainty takes one record DATA: an input file or a table");
+  if (!args.Options.count("-o")) return UsageError("uncertainty needs -o PREFIX");
+  const std::string method = OptionOr(args, "--method", "bayes");
+  if (method == "bayes") return BayesUncertainty(args);
+  if (method != "glue") return UsageError("--method must be bayes or glue");
+  TUncertaintySettings settings;
+  TBehaviouralRule rule;
+  if (const std::string why = ReadGlueOptions(args, settings, rule); !why.empty())
+    return UsageError(why);
+  TGlueOutputs out;
+  if (const int status = PlanOutputs(args, settings.SlowPath, out); status != ExitOk) return status;
+  TValidationData data, next;
+  if (const int status = ReadGlueRecords(args, settings, data, next); status != ExitOk) return status;
+  const bool validate = args.Options.count("--validate") > 0;
+
+  TWorkPool pool;
+  settings.Pet = data.Pets;
+  if (TakesPet(args)) settings.PetMean = PetMeanOf(data.Pets);
+  TGlueResult g;
+  {
+    TProgressLine progress;
+    g.Samples = SampleUncertainty(data.View(), settings, &pool, UncertaintyFeedback(progress));
+  }
+  const auto behavioural =
+      SelectConfirmed(data.View(), g.Samples, rule, settings, &pool, error, &g.Determined);
+  if (!behavioural) {
+    std::cerr << data.Path << ": " << error << "\n";
+    return ExitFailed;
+  }
+  g.Behavioural = *behavioural;
+  g.Bands = ComputeBands(data.View(), g.Samples, g.Behavioural, settings, &pool);
+  if (validate) {
+    TUncertaintySettings other = settings;
+    other.Pet = next.Pets;
+    g.NextBands = ComputeBands(next.View(), g.Samples, g.Behavioural, other, &pool);
+    g.NextFit = JudgeBands(next.Runoffs, g.NextBands, settings.WarmUp);
+  }
+  if (const int status = WriteGlueResults(out, settings, data, validate ? &next : nullptr, g);
+      status != ExitOk)
+    return status;
+  PrintGlueSummary(out, settings, data, g);
   return ExitOk;
 }

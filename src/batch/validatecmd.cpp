@@ -14,6 +14,7 @@
 #include "batch/signaturereport.h"
 #include "batch/tableargs.h"
 #include "batch/validateplot.h"
+#include "dm/fittedfile.h"
 #include "files/filepaths.h"
 #include "files/tableimport.h"
 
@@ -165,39 +166,32 @@ std::string TValidationData::TimeUnit() const {
   return Dates->UnitSeconds == SecondsPerHour ? "hour" : "day";
 }
 
-int ReadValidationData(const TArgs& args, const std::string& path, TValidationData& data,
-                       const TPeriod& period, const char* command,
-                       const std::string& petColumn, std::ostream& err, bool runoffOptional) {
-  data.Path = AbsolutePath(path);
-  auto bytes = ReadWholeFile(data.Path);
-  if (!bytes) {
-    err << data.Path << ": cannot be opened: " << NotAFileReason(data.Path) << "\n";
-    return ExitUsage;
+namespace {
+
+// DATA given as an input file: a determination's, read as validate reads it.
+int TakeInputFile(TValidationData& data, std::string bytes, std::ostream& err) {
+  TRecordFile file = ReadRecordFile(data.Path);
+  if (!file.Error.empty()) {
+    err << file.Error << "\n";
+    return file.CannotOpen ? ExitUsage : ExitFailed;
   }
-  if (IsInputFile(*bytes) || !HasTableOptions(args)) {
-    TRecordFile file = ReadRecordFile(data.Path);
-    if (!file.Error.empty()) {
-      err << file.Error << "\n";
-      return file.CannotOpen ? ExitUsage : ExitFailed;
-    }
-    data.InputFile = true;
-    data.Bytes = std::move(*bytes);
-    data.Title1 = file.Title1;
-    data.Title2 = file.Title2;
-    data.Times = std::move(file.Times);
-    data.Rains = std::move(file.Rains);
-    data.Runoffs = std::move(file.Runoffs);
-    data.Dates = RecordDatesOf(file.Title2);
-    return ExitOk;
-  }
-  TTableImportOptions options;
-  std::string error;
-  const bool runoff = !runoffOptional || args.Options.count("--runoff-column") > 0;
-  if (!GetTableOptions(args, runoff, runoffOptional ? "" : RunoffNeeded, options, error))
-    return UsageError(error);
+  data.InputFile = true;
+  data.Bytes = std::move(bytes);
+  data.Title1 = file.Title1;
+  data.Title2 = file.Title2;
+  data.Times = std::move(file.Times);
+  data.Rains = std::move(file.Rains);
+  data.Runoffs = std::move(file.Runoffs);
+  data.Dates = RecordDatesOf(file.Title2);
+  return ExitOk;
+}
+
+// The columns a model file names (its evaporation and temperatures), unless
+// the options name others; those of the options are kept in data.
+void ChooseModelColumns(const TArgs& args, const std::string& petColumn, TValidationData& data,
+                        TTableImportOptions& options) {
   if (!options.PetColumn.Chosen() && !petColumn.empty())
     options.PetColumn = TableColumnOf(petColumn);
-  // A model file's temperature columns, unless the options name others.
   if (!options.WantsTemperature()) {
     if (!data.TemperatureColumn.empty()) options.TemperatureColumn = TableColumnOf(data.TemperatureColumn);
     if (!data.TMinColumn.empty()) options.TminColumn = TableColumnOf(data.TMinColumn);
@@ -207,6 +201,39 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
     data.TMinColumn = OptionOr(args, "--tmin-column", "");
     data.TMaxColumn = OptionOr(args, "--tmax-column", "");
   }
+}
+
+// Every value filled in between its neighbours, a line each.
+void TellInterpolated(const TTableImport& read, const std::string& path, std::ostream& err) {
+  for (const auto& value : read.Interpolated)
+    err << path << ":" << value.Line << ": " << value.When
+        << ": runoff interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+  for (const auto& value : read.PetInterpolated)
+    err << path << ":" << value.Line << ": " << value.When
+        << ": potential evaporation interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+  for (const auto& value : read.TemperatureInterpolated)
+    err << path << ":" << value.Line << ": " << value.When
+        << ": air temperature interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+}
+
+}  // namespace
+
+int ReadValidationData(const TArgs& args, const std::string& path, TValidationData& data,
+                       const TPeriod& period, const char* command,
+                       const std::string& petColumn, std::ostream& err, bool runoffOptional) {
+  data.Path = AbsolutePath(path);
+  auto bytes = ReadWholeFile(data.Path);
+  if (!bytes) {
+    err << data.Path << ": cannot be opened: " << NotAFileReason(data.Path) << "\n";
+    return ExitUsage;
+  }
+  if (IsInputFile(*bytes) || !HasTableOptions(args)) return TakeInputFile(data, std::move(*bytes), err);
+  TTableImportOptions options;
+  std::string error;
+  const bool runoff = !runoffOptional || args.Options.count("--runoff-column") > 0;
+  if (!GetTableOptions(args, runoff, runoffOptional ? "" : RunoffNeeded, options, error))
+    return UsageError(error);
+  ChooseModelColumns(args, petColumn, data, options);
   if (!period.From.empty()) options.From = period.From;
   if (!period.To.empty()) options.To = period.To;
   options.FileName = path;
@@ -234,15 +261,7 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
     err << fault << "\n";
     return ExitFailed;
   }
-  for (const auto& value : read.Interpolated)
-    err << path << ":" << value.Line << ": " << value.When
-        << ": runoff interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
-  for (const auto& value : read.PetInterpolated)
-    err << path << ":" << value.Line << ": " << value.When
-        << ": potential evaporation interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
-  for (const auto& value : read.TemperatureInterpolated)
-    err << path << ":" << value.Line << ": " << value.When
-        << ": air temperature interpolated: " << FormatGeneral(value.Runoff, '.') << "\n";
+  TellInterpolated(read, path, err);
   data.Temperatures = std::move(read.Temperatures);
   if (const std::string why = CriteriaPointsFault(read.Runoffs); !why.empty()) {
     err << path << ": " << why << "\n";

@@ -204,42 +204,104 @@ std::vector<TLegendEntry> LegendLayout(const TChart& chart, int width, int swatc
   return entries;
 }
 
+// The sizes of a chart's parts: everything grows with the chart beyond
+// 900 x 560, so that a large picture reads as the small one.
+struct TChartSizes {
+  double Factor = 1;
+  TGraphFont TitleFont, AxisFont, TickFont, LegendFont;
+  int Margin = 0, TickLength = 0, Gap = 0, TickHeight = 0, Swatch = 0, Space = 0;
+  int Px(double v) const { return static_cast<int>(std::lround(v * Factor)); }
+};
+
+TChartSizes SizesOf(const TChart& chart, TGraphCanvas& canvas) {
+  TChartSizes z;
+  z.Factor = std::clamp(std::min(chart.Width / 900.0, chart.Height / 560.0), 1.0, 10.0);
+  z.TitleFont = FontOf(12, z.Factor);
+  z.AxisFont = FontOf(10, z.Factor);
+  z.TickFont = FontOf(9, z.Factor);
+  z.LegendFont = FontOf(9, z.Factor);
+  z.Margin = z.Px(12);
+  z.TickLength = z.Px(5);
+  z.Gap = z.Px(4);
+  z.TickHeight = canvas.MeasureText("0", z.TickFont).Height;
+  z.Swatch = z.Px(24);
+  z.Space = z.Px(20);
+  return z;
+}
+
+void DrawGrid(const TChartScale& scale, const std::vector<TAxisTick>& yTicks,
+              const std::vector<TAxisTick>& xTicks, TGraphCanvas& canvas) {
+  for (const TAxisTick& t : yTicks) {
+    const int row = static_cast<int>(std::lround(scale.Row(t.Value)));
+    canvas.Line(scale.Left, row, scale.Right, row, GridColour, 1);
+  }
+  for (const TAxisTick& t : xTicks) {
+    const int column = static_cast<int>(std::lround(scale.Column(t.Value)));
+    canvas.Line(column, scale.Top, column, scale.Bottom, GridColour, 1);
+  }
+}
+
+// The frame over the marks that reach it, then the ticks and their labels.
+void DrawFrameAndTicks(const TChartScale& scale, const std::vector<TAxisTick>& yTicks,
+                       const std::vector<TAxisTick>& xTicks, const std::vector<int>& xLefts,
+                       int xLabelsTop, const TChartSizes& z, TGraphCanvas& canvas) {
+  canvas.Line(scale.Left, scale.Top, scale.Right, scale.Top, FrameColour, 1);
+  canvas.Line(scale.Right, scale.Top, scale.Right, scale.Bottom, FrameColour, 1);
+  canvas.Line(scale.Right, scale.Bottom, scale.Left, scale.Bottom, FrameColour, 1);
+  canvas.Line(scale.Left, scale.Bottom, scale.Left, scale.Top, FrameColour, 1);
+  for (const TAxisTick& t : yTicks) {
+    const int row = static_cast<int>(std::lround(scale.Row(t.Value)));
+    canvas.Line(scale.Left - z.TickLength, row, scale.Left, row, FrameColour, 1);
+    const int w = canvas.MeasureText(t.Label, z.TickFont).Width;
+    canvas.Text(scale.Left - z.TickLength - z.Gap - w, row - z.TickHeight / 2, t.Label, z.TickFont,
+                White);
+  }
+  for (std::size_t i = 0; i < xTicks.size(); ++i) {
+    const int column = static_cast<int>(std::lround(scale.Column(xTicks[i].Value)));
+    canvas.Line(column, scale.Bottom + 1, column, scale.Bottom + 1 + z.TickLength, FrameColour, 1);
+    canvas.Text(xLefts[i], xLabelsTop, xTicks[i].Label, z.TickFont, White);
+  }
+}
+
+void DrawLegend(const TChart& chart, const std::vector<TLegendEntry>& legend, int legendTop,
+                int rowHeight, const TChartSizes& z, TGraphCanvas& canvas) {
+  for (const TLegendEntry& e : legend) {
+    const TChartSeries& series = chart.Series[e.Series];
+    const int rowTop = legendTop + e.Row * rowHeight;
+    const int x = z.Margin + e.X;
+    DrawSwatch(series, x, rowTop, z.Swatch, rowHeight - z.Px(4), z.Factor, canvas);
+    canvas.Text(x + z.Swatch + z.Space / 3, rowTop, series.Name, z.LegendFont, White);
+  }
+}
+
 }  // namespace
 
 void DrawChart(const TChart& chart, TGraphCanvas& canvas) {
   const int width = chart.Width, height = chart.Height;
-  // Everything grows with the chart beyond 900 x 560, so that a large
-  // picture reads as the small one.
-  const double factor = std::clamp(std::min(width / 900.0, height / 560.0), 1.0, 10.0);
-  auto px = [factor](double v) { return static_cast<int>(std::lround(v * factor)); };
-  const TGraphFont titleFont = FontOf(12, factor), axisFont = FontOf(10, factor);
-  const TGraphFont tickFont = FontOf(9, factor), legendFont = FontOf(9, factor);
-  const int margin = px(12), tickLength = px(5), gap = px(4);
-  const int tickHeight = canvas.MeasureText("0", tickFont).Height;
-
+  const TChartSizes z = SizesOf(chart, canvas);
+  const int margin = z.Margin, tickLength = z.TickLength, gap = z.Gap, tickHeight = z.TickHeight;
   canvas.FillRect(0, 0, width, height, White);
 
   // From the top: the title, the Y axis' title, the plot.
   int top = margin;
   if (!chart.Title.empty()) {
-    const TTextSize size = canvas.MeasureText(chart.Title, titleFont);
-    canvas.Text(std::max(0, (width - size.Width) / 2), top, chart.Title, titleFont, White);
-    top += size.Height + px(6);
+    const TTextSize size = canvas.MeasureText(chart.Title, z.TitleFont);
+    canvas.Text(std::max(0, (width - size.Width) / 2), top, chart.Title, z.TitleFont, White);
+    top += size.Height + z.Px(6);
   }
   const int yTitleTop = top;
-  if (!chart.YTitle.empty()) top += canvas.MeasureText(chart.YTitle, axisFont).Height + gap;
+  if (!chart.YTitle.empty()) top += canvas.MeasureText(chart.YTitle, z.AxisFont).Height + gap;
   top += tickHeight / 2;
 
   // From the bottom: the legend, the X axis' title, the tick labels.
-  const int swatch = px(24), space = px(20);
   int legendRows = 0;
   const std::vector<TLegendEntry> legend =
-      LegendLayout(chart, width - 2 * margin, swatch, space, legendFont, canvas, legendRows);
-  const int legendRowHeight = canvas.MeasureText("0", legendFont).Height + px(4);
+      LegendLayout(chart, width - 2 * margin, z.Swatch, z.Space, z.LegendFont, canvas, legendRows);
+  const int legendRowHeight = canvas.MeasureText("0", z.LegendFont).Height + z.Px(4);
   int bottom = height - margin;
   const int legendTop = bottom - legendRows * legendRowHeight;
-  if (legendRows > 0) bottom = legendTop - px(8);
-  const TTextSize xTitleSize = canvas.MeasureText(chart.XTitle, axisFont);
+  if (legendRows > 0) bottom = legendTop - z.Px(8);
+  const TTextSize xTitleSize = canvas.MeasureText(chart.XTitle, z.AxisFont);
   const int xTitleTop = bottom - xTitleSize.Height;
   if (!chart.XTitle.empty()) bottom = xTitleTop - gap;
   const int xLabelsTop = bottom - tickHeight;
@@ -258,69 +320,37 @@ void DrawChart(const TChart& chart, TGraphCanvas& canvas) {
                                                    : NiceTicks(scale.YLow, scale.YHigh, yMaxTicks);
   int yLabelWidth = 0;
   for (const TAxisTick& t : yTicks)
-    yLabelWidth = std::max(yLabelWidth, canvas.MeasureText(t.Label, tickFont).Width);
+    yLabelWidth = std::max(yLabelWidth, canvas.MeasureText(t.Label, z.TickFont).Width);
   scale.Left = margin + yLabelWidth + gap + tickLength;
-  TRightAxis right = RightAxisOf(y2Data, yMaxTicks, tickFont, canvas);
-  const int rightRoom = right.Shown ? right.LabelWidth + gap + tickLength + margin : px(24);
+  TRightAxis right = RightAxisOf(y2Data, yMaxTicks, z.TickFont, canvas);
+  const int rightRoom = right.Shown ? right.LabelWidth + gap + tickLength + margin : z.Px(24);
   scale.Right = std::max(scale.Left + 10, width - rightRoom);
 
   // As many X ticks as their labels leave room for.
   TXAxis xAxis{};
   std::vector<int> xLefts;
-  for (int maxTicks = std::max(2, (scale.Right - scale.Left) / px(40)); maxTicks >= 1; --maxTicks) {
+  for (int maxTicks = std::max(2, (scale.Right - scale.Left) / z.Px(40)); maxTicks >= 1; --maxTicks) {
     xAxis = XAxisFor(chart, xData, maxTicks);
     scale.XLow = xAxis.Low;
     scale.XHigh = xAxis.High;
-    xLefts = XLabelLefts(xAxis.Ticks, scale, width, px(12), tickFont, canvas);
+    xLefts = XLabelLefts(xAxis.Ticks, scale, width, z.Px(12), z.TickFont, canvas);
     if (!xLefts.empty() || xAxis.Ticks.empty()) break;
   }
   if (xLefts.size() != xAxis.Ticks.size()) xAxis.Ticks.clear();
 
-  for (const TAxisTick& t : yTicks) {
-    const int row = static_cast<int>(std::lround(scale.Row(t.Value)));
-    canvas.Line(scale.Left, row, scale.Right, row, GridColour, 1);
-  }
-  for (const TAxisTick& t : xAxis.Ticks) {
-    const int column = static_cast<int>(std::lround(scale.Column(t.Value)));
-    canvas.Line(column, scale.Top, column, scale.Bottom, GridColour, 1);
-  }
-
+  DrawGrid(scale, yTicks, xAxis.Ticks, canvas);
   right.Scale = {scale.Left, scale.Top, scale.Right, scale.Bottom, scale.XLow, scale.XHigh,
                  right.Scale.YLow, right.Scale.YHigh, scale.LogX};
   for (const TChartSeries& series : chart.Series)
-    DrawSeries(series, series.Right ? right.Scale : scale, factor, canvas);
-
-  // The frame over the marks that reach it.
-  canvas.Line(scale.Left, scale.Top, scale.Right, scale.Top, FrameColour, 1);
-  canvas.Line(scale.Right, scale.Top, scale.Right, scale.Bottom, FrameColour, 1);
-  canvas.Line(scale.Right, scale.Bottom, scale.Left, scale.Bottom, FrameColour, 1);
-  canvas.Line(scale.Left, scale.Bottom, scale.Left, scale.Top, FrameColour, 1);
-
-  for (const TAxisTick& t : yTicks) {
-    const int row = static_cast<int>(std::lround(scale.Row(t.Value)));
-    canvas.Line(scale.Left - tickLength, row, scale.Left, row, FrameColour, 1);
-    const int w = canvas.MeasureText(t.Label, tickFont).Width;
-    canvas.Text(scale.Left - tickLength - gap - w, row - tickHeight / 2, t.Label, tickFont, White);
-  }
-  for (std::size_t i = 0; i < xAxis.Ticks.size(); ++i) {
-    const int column = static_cast<int>(std::lround(scale.Column(xAxis.Ticks[i].Value)));
-    canvas.Line(column, scale.Bottom + 1, column, scale.Bottom + 1 + tickLength, FrameColour, 1);
-    canvas.Text(xLefts[i], xLabelsTop, xAxis.Ticks[i].Label, tickFont, White);
-  }
-  if (!chart.YTitle.empty()) canvas.Text(margin, yTitleTop, chart.YTitle, axisFont, White);
+    DrawSeries(series, series.Right ? right.Scale : scale, z.Factor, canvas);
+  DrawFrameAndTicks(scale, yTicks, xAxis.Ticks, xLefts, xLabelsTop, z, canvas);
+  if (!chart.YTitle.empty()) canvas.Text(margin, yTitleTop, chart.YTitle, z.AxisFont, White);
   if (right.Shown)
-    DrawRightAxis(chart, right, yTitleTop, tickLength, gap, tickFont, axisFont, canvas);
+    DrawRightAxis(chart, right, yTitleTop, tickLength, gap, z.TickFont, z.AxisFont, canvas);
   if (!chart.XTitle.empty()) {
     const int centre = (scale.Left + scale.Right) / 2;
     const int left = std::clamp(centre - xTitleSize.Width / 2, 0, std::max(0, width - xTitleSize.Width));
-    canvas.Text(left, xTitleTop, chart.XTitle, axisFont, White);
+    canvas.Text(left, xTitleTop, chart.XTitle, z.AxisFont, White);
   }
-
-  for (const TLegendEntry& e : legend) {
-    const TChartSeries& series = chart.Series[e.Series];
-    const int rowTop = legendTop + e.Row * legendRowHeight;
-    const int x = margin + e.X;
-    DrawSwatch(series, x, rowTop, swatch, legendRowHeight - px(4), factor, canvas);
-    canvas.Text(x + swatch + space / 3, rowTop, series.Name, legendFont, White);
-  }
+  DrawLegend(chart, legend, legendTop, legendRowHeight, z, canvas);
 }

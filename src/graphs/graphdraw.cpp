@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/numformat.h"
+#include "dm/dmquorell.h"
 #include "graphs/graphscale.h"
-#include "model/dmquorell.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 
 TGraphState GraphState{};
 

@@ -1,6 +1,6 @@
 #include "graphs/quorellutils.h"
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 
 bool CheckSeries(const TDMQuorell& dm, int n) {
   bool havePrevious = false;

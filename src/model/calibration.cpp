@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/numformat.h"
-#include "model/dmquorell.h"
+#include "model/engine.h"
 #include "model/quickrun.h"
 #include "model/routing.h"
 #include "model/search.h"

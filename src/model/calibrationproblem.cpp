@@ -5,7 +5,7 @@
 
 #include "base/numformat.h"
 #include "base/numparse.h"
-#include "model/dmquorell.h"
+#include "model/engine.h"
 #include "model/routing.h"
 #include "model/search.h"
 #include "model/snow.h"

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "base/numformat.h"
-#include "model/dmquorell.h"
 #include "model/runwarnings.h"
 #include "model/search.h"
 #include "model/snow.h"

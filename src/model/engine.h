@@ -18,6 +18,13 @@
 
 class TWorkPool;
 
+// The cascade: one to MaxReservoirs reservoirs; the determination's search
+// tries AlphaCandidates reaction factors (a table of CascadeColumns, the
+// first unused).
+constexpr int MaxReservoirs = 5;
+constexpr int CascadeColumns = 10001;
+constexpr int AlphaCandidates = 10000;
+
 // One time, rain and measured runoff a point, 0-based, of one length (the
 // shortest series decides). A prediction needs no runoff.
 struct TRecordView {

@@ -2,14 +2,8 @@
 
 #include <algorithm>
 
-#include "model/dmquorell.h"
 #include "model/routing.h"
-
-std::optional<TRunInput> StoredDetermination(const TDMQuorell& dm) {
-  TInputFileWrite file;
-  if (!dm.InputFileRecord(file)) return std::nullopt;
-  return ReadDeterminationInput(FormatInputFile(file), AnaCapacity);
-}
+#include "model/runresults.h"
 
 TRecord RecordOf(const std::vector<TInputPoint>& points) {
   TRecord record;
@@ -41,12 +35,6 @@ TLiveFit RefitLive(const TRecordView& record, const TStoreParameters& store, TWo
   if (!fit.Valid) return fit;
   fit.NrOfRes = run.NrOfRes;
   fit.Alpha = run.Alpha;
-  fit.Fit = run.Fit;
-  fit.Recharge = std::move(run.Recharge);
-  fit.Calculated = std::move(run.Calculated);
-  fit.Quick = std::move(run.Quick);
-  fit.Slow = std::move(run.Slow);
-  fit.Swe = std::move(run.Swe);
-  fit.Warnings = std::move(run.Warnings);
+  MoveRunSeries(run, fit);
   return fit;
 }

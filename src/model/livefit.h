@@ -12,14 +12,7 @@
 #include "model/calibration.h"
 #include "model/engine.h"
 
-class TDMQuorell;
 class TWorkPool;
-
-// The determination's record of the series gathered into dm in the
-// writer's layout (GatherSheet): the input file's text made in memory and
-// read back as the run reads it, so that every number is rounded as the
-// file rounds it. Empty when dm does not hold the rows of that layout.
-std::optional<TRunInput> StoredDetermination(const TDMQuorell& dm);
 
 struct TLiveFit {
   TStoreParameters Store;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/dmquorell.h"
+#include "model/engine.h"
 #include "model/routing.h"
 #include "model/snow.h"
 

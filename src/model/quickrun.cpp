@@ -1,6 +1,6 @@
 #include "model/quickrun.h"
 
-#include "model/dmquorell.h"
+#include "model/engine.h"
 #include "model/routing.h"
 #include "model/search.h"
 

@@ -10,8 +10,6 @@
 
 #include "files/storeparameters.h"
 
-class TDMQuorell;
-
 enum class TRouteVariant { Analysis, Prediction };
 
 // Why a routing stopped.
@@ -62,16 +60,6 @@ void RouteSlowPath(double share, double alpha, double delta, std::span<const dou
 void RouteCascadeRows(double alpha, double delta, double firstRunoff, std::span<const double> rech,
                       std::span<double* const> rows);
 
-// The workspace routines. Recharge of every point of the variant's series
-// in dm's workspaces. Returns false when the run stops on a wrong time step
-// or a maximum storage of 0 or less; the message has been shown and the
-// flag set.
-bool RoutePreReservoir(TDMQuorell& dm, TRouteVariant variant);
-
-// Fills Run rows 1..n of the cascade table for every point and RunCalc from
-// the last of them, with one time step Delta for every step.
-void RouteCascade(TDMQuorell& dm, double alpha, int n, TRouteVariant variant);
-
 // The determination takes a measured runoff below MinRunoff as MinRunoff,
 // and refuses a runoff or a time series whose range is below MinVariation.
 constexpr double MinRunoff = 0.001;
@@ -84,12 +72,3 @@ double CascadeStart(std::span<const double> measured);
 // Largest minus smallest of points 1..n of a workspace series (0 for none):
 // the variation checks of both runs.
 double SeriesRange(const double* series, int n);
-
-// The runoff the model gives for a rainfall series (0-based, one time step
-// throughout), routed as the prediction routes it; empty when the routing
-// stops (its message shown through dm). Records made by the model itself
-// come from this.
-std::optional<std::vector<double>> ModelRunoff(TDMQuorell& dm, const std::vector<double>& times,
-                                               const std::vector<double>& rains,
-                                               const TStoreParameters& store, int nrOfRes,
-                                               double alpha, double runIni);

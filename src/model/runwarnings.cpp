@@ -1,7 +1,7 @@
 #include "model/runwarnings.h"
 
 #include "base/numformat.h"
-#include "model/dmquorell.h"
+#include "model/engine.h"
 #include "model/search.h"
 
 std::string EscapeWarning(double maxSto, double maxEsc, const double* times, int n) {

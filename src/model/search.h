@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "model/dmquorell.h"
+#include "model/engine.h"
 
 class TWorkPool;
 

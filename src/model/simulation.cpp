@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/numformat.h"
-#include "model/dmquorell.h"
+#include "model/engine.h"
 #include "model/routing.h"
 #include "model/snow.h"
 

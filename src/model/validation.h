@@ -15,8 +15,6 @@
 #include "files/storeparameters.h"
 #include "model/criteria.h"
 
-struct TAnalysisWorkspace;
-
 // Nothing is fitted, so the record may be far longer than a determination's.
 constexpr int ValidationCapacity = 100000;
 
@@ -28,9 +26,6 @@ struct TFittedModel {
   // Only a model file holds these; off for the design's files.
   TExtensions Extensions{};
 };
-
-// The fitted model of a determination run in ws.
-TFittedModel FittedModelOf(const TAnalysisWorkspace& ws);
 
 // The record to judge the model on: one time, rain and measured runoff a
 // point, 0-based.
@@ -107,7 +102,6 @@ struct TFittedFile {
   // Remarks that refuse nothing.
   std::vector<std::string> Notes;
 };
-TFittedFile ReadFittedModel(const std::string& path);
 
 // DATA given as an input file: a determination's, of at most
 // ValidationCapacity points.
@@ -118,6 +112,8 @@ struct TRecordFile {
   std::string Title2;  // may keep the dates (see RecordDatesOf)
   std::vector<double> Times, Rains, Runoffs;
 };
-// Whether bytes are an input file of the program (either option).
+// Whether bytes are an input file of the program (either option), an
+// output file.
 bool IsInputFile(const std::string& bytes);
+bool IsOutputFile(const std::string& bytes);
 TRecordFile ReadRecordFile(const std::string& path);

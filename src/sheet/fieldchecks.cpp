@@ -1,8 +1,8 @@
 #include "sheet/fieldchecks.h"
 
-#include "model/dmquorell.h"
 #include "base/numformat.h"
 #include "base/numparse.h"
+#include "dm/dmquorell.h"
 
 TNrOfDataCheck CheckNrOfData(std::string_view text) {
   const auto count = StringToInt(text);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 
 // Limits of "Nr. of Data".
 inline constexpr int MinNrOfData = 12;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/dmquorell.h"
 #include "base/numparse.h"
+#include "dm/dmquorell.h"
 
 bool IsPasteBlock(std::string_view text) {
   return text.find_first_of("\t\r\n") != std::string_view::npos;

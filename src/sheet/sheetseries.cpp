@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "model/dmquorell.h"
 #include "base/numformat.h"
 #include "base/numparse.h"
+#include "dm/dmquorell.h"
 
 void FillCells(TSheetCells& cells, const TDMQuorell& dm, int n, bool dataEntered, char separator) {
   auto text = [&](const std::vector<double>& series, int r) {

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "render/fonts.h"
 #include "ui/baseform.h"
 #include "ui/fieldexits.h"

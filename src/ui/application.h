@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "model/workpool.h"
 #include "ui/prompts.h"
 

@@ -10,30 +10,28 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "base/numformat.h"
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
 #include "files/modelfile.h"
 #include "files/tabledates.h"
-#include "model/dmquorell.h"
+#include "model/feedback.h"
 #include "model/routing.h"
+#include "model/snow.h"
 #include "ui/baseform.h"
 #include "ui/criteriatext.h"
 #include "ui/extensionsgroup.h"
-#include "ui/snowgroup.h"
-#include "model/snow.h"
-#include "ui/uncertaintypanel.h"
 #include "ui/prompts.h"
 #include "ui/rainform.h"
+#include "ui/snowgroup.h"
+#include "ui/uncertaintypanel.h"
 
 namespace {
 
 // Slider positions are hundredths: the input file's step from 1 mm on.
 constexpr double SliderScale = 100;
-// Progress of the search is shown at most this often.
-constexpr auto ProgressInterval = std::chrono::milliseconds(50);
 
 int Position(double value) { return static_cast<int>(std::lround(value * SliderScale)); }
 
@@ -58,9 +56,6 @@ QString SlowPathText(const TExtensions& e) {
   return QString(", slow flow share %1, reaction factor %2")
       .arg(FixedFigure(e.BaseShare, 3), FixedFigure(e.BaseAlpha, 4));
 }
-
-// Thrown from the search's progress report to end it.
-struct TSearchCancelled {};
 
 }  // namespace
 
@@ -168,10 +163,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
 }
 TCalibrationForm::~TCalibrationForm() {
   Uncertainty->StopAndWait();
-  if (Worker) {
-    CancelRequested = true;
-    Worker->wait();
-  }
+  Search.StopAndWait();
 }
 
 TCalibrationForm::TParameterControl TCalibrationForm::MakeParameter(const char* name,
@@ -294,10 +286,8 @@ void TCalibrationForm::ShowCriteria() {
 }
 
 void TCalibrationForm::CalibrateButtonClick() {
-  if (Worker) return;
+  if (Search.Running()) return;
   SearchObjective = static_cast<TObjective>(ObjectiveBox->currentData().toInt());
-  CancelRequested = false;
-  SearchCancelled = false;
   Before = Best = TCalibrationPoint();
   const TStoreParameters shown = FShown;
   const TExtensions extensions = FShownExtensions;
@@ -311,60 +301,38 @@ void TCalibrationForm::CalibrateButtonClick() {
   if (extensions.Snow) settings.Temperature = Pet.Temperatures;
   settings.PointsPerYear = PointsPerYear;
   settings.SnowFactorTop = PointsPerYear > DaysPerYear ? SnowFactorHigh / 24 : SnowFactorHigh;
-  // The thread hands the result over when it has ended; its progress comes
+  // The job hands the result over when it has ended; its progress comes
   // here as queued calls. The search starts from nothing the window shows,
   // so that every user gets the same answer for the same record.
-  const TSearchHook hook = SearchHook;
-  Worker = QThread::create([this, shown, extensions, settings, hook] {
-    TCalibration calibration(Data.View(), settings, Pool);
-    Before = calibration.Evaluate(shown, extensions.BaseShare, extensions.BaseAlpha, extensions);
-    auto last = std::chrono::steady_clock::now() - ProgressInterval;
-    auto progress = [&](const TCalibrationProgress& p) {
-      if (hook) hook(p.Evaluations);
-      if (CancelRequested) throw TSearchCancelled();
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last < ProgressInterval) return;
-      last = now;
-      QMetaObject::invokeMethod(this, [this, p] { ProgressReport(p); }, Qt::QueuedConnection);
-    };
-    try {
-      Best = calibration.Search(progress);
-    } catch (const TSearchCancelled&) {
-      SearchCancelled = true;
-    }
-  });
-  Worker->setObjectName("CalibrationSearch");
-  Worker->setParent(this);
-  connect(Worker, &QThread::finished, this, &TCalibrationForm::CalibrationFinished,
-          Qt::QueuedConnection);
+  Search.Start(
+      [this, shown, extensions, settings](TFeedback& feedback) {
+        TCalibration calibration(Data.View(), settings, Pool);
+        Before = calibration.Evaluate(shown, extensions.BaseShare, extensions.BaseAlpha, extensions);
+        Best = calibration.Search(CalibrationFeedback(feedback));
+      },
+      [this](int done, int planned, const std::string& best) { ProgressReport(done, planned, best); },
+      [this] { CalibrationFinished(); }, SearchHook);
   SetCalibrating(true);
   ShowFigure(ComparisonLabel, "Calibrating over the whole bounds (maximum storage " +
                                   Text(FormatParameter(Bounds.MaxStoLow, 0) + " to " +
                                        FormatParameter(Bounds.MaxStoHigh, 0)) +
                                   " mm)");
-  Worker->start(QThread::LowPriority);
 }
 
-void TCalibrationForm::ProgressReport(const TCalibrationProgress& progress) {
-  if (!Worker) return;
-  ProgressBar->setRange(0, progress.Planned);
-  ProgressBar->setValue(progress.Evaluations);
-  const double best = progress.Best.Valid ? progress.Best.Objective : std::nan("");
+void TCalibrationForm::ProgressReport(int evaluations, int planned, const std::string& best) {
+  ProgressBar->setRange(0, planned);
+  ProgressBar->setValue(evaluations);
   ShowFigure(ProgressBar, QString("%1 candidates, best %2 %3")
-                              .arg(progress.Evaluations)
-                              .arg(ObjectiveName(SearchObjective), FixedFigure(best, 4)));
+                              .arg(evaluations)
+                              .arg(ObjectiveName(SearchObjective), best.empty() ? "-" : Text(best)));
 }
 
-void TCalibrationForm::CancelButtonClick() { CancelRequested = true; }
+void TCalibrationForm::CancelButtonClick() { Search.RequestStop(); }
 
 void TCalibrationForm::CalibrationFinished() {
-  if (!Worker) return;
-  Worker->wait();
-  delete Worker;
-  Worker = nullptr;
   SetCalibrating(false);
   const char* name = ObjectiveName(SearchObjective);
-  if (SearchCancelled) {
+  if (Search.WasStopped()) {
     ShowFigure(ComparisonLabel, "Calibration cancelled: the parameters are as they were");
   } else if (!Best.Valid) {
     ShowFigure(ComparisonLabel, "No parameters within the bounds give a fit");
@@ -419,7 +387,7 @@ void TCalibrationForm::SetCalibrating(bool on) {
     CancelButton->setFocus();
   } else {
     ProgressBar->setRange(0, 1);
-    ProgressBar->setValue(SearchCancelled ? 0 : 1);
+    ProgressBar->setValue(Search.WasStopped() ? 0 : 1);
     ShowFigure(ProgressBar, "");
     CalibrateButton->setFocus();
   }
@@ -532,9 +500,6 @@ void TCalibrationForm::ApplyButtonClick() {
 void TCalibrationForm::closeEvent(QCloseEvent* event) {
   // Closed while searching: the search stops, and the window goes when it has.
   Uncertainty->StopAndWait();
-  if (Worker) {
-    CancelRequested = true;
-    Worker->wait();
-  }
+  Search.StopAndWait();
   event->accept();
 }

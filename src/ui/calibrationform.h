@@ -13,11 +13,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
 #include <QWidget>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,11 +25,11 @@
 #include "model/calibration.h"
 #include "model/livefit.h"
 #include "model/uncertainty.h"
+#include "ui/backgroundjob.h"
 #include "ui/durationchart.h"
 #include "ui/calibrationchart.h"
 #include "ui/prompts.h"
 
-class TDMQuorell;
 class TExtensionsGroup;
 class TSnowGroup;
 class TUncertaintyPanel;
@@ -64,7 +62,7 @@ public:
   TStoreParameters Shown() const { return FShown; }
   TExtensions ShownExtensions() const { return FShownExtensions; }
   const TLiveFit& LastFit() const { return FLastFit; }
-  bool Calibrating() const { return Worker != nullptr; }
+  bool Calibrating() const { return Search.Running(); }
   TUncertaintyPanel* UncertaintyPart() const { return Uncertainty; }
   int Refits() const { return FRefits; }
 
@@ -113,7 +111,7 @@ private:
   void SaveModelButtonClick();
   void OpenModelButtonClick();
   QString ChooseModelFile(TFileDialogSpec dialog);
-  void ProgressReport(const TCalibrationProgress& progress);
+  void ProgressReport(int evaluations, int planned, const std::string& best);
   void CalibrationFinished();
   void SetCalibrating(bool on);
   void SetSampling(bool on);
@@ -164,12 +162,10 @@ private:
   QPushButton* ApplyButton;
   QPushButton* CloseButton;
 
-  // The search: its thread, the flag that stops it, and its outcome,
-  // read once the thread has ended.
-  QThread* Worker = nullptr;
-  std::atomic<bool> CancelRequested{false};
+  // The search's outcome, read once its job has ended, and the job (last:
+  // it goes first, waiting for the search).
   TObjective SearchObjective{};
   TCalibrationPoint Before, Best;
-  bool SearchCancelled = false;
   TSearchHook SearchHook;
+  TBackgroundJob Search{this, "CalibrationSearch"};
 };

@@ -470,6 +470,32 @@ void TImportForm::OptionsChanged() {
   ShowReport();
 }
 
+namespace {
+
+// How many points the sheet gets, and what was done to them.
+QString PointsText(const TTableImport& read) {
+  QString points = QString("%1 points").arg(read.Times.size());
+  if (read.LeftOut > 0)
+    points += QString(" (%1 %2 with a missing value left out)").arg(read.LeftOut).arg(read.LeftOut == 1 ? "row" : "rows");
+  if (!read.Interpolated.empty())
+    points += QString(" (%1 runoff %2 interpolated)")
+                  .arg(read.Interpolated.size())
+                  .arg(read.Interpolated.size() == 1 ? "value" : "values");
+  if (!read.PetInterpolated.empty())
+    points += QString(" (%1 evaporation %2 interpolated)")
+                  .arg(read.PetInterpolated.size())
+                  .arg(read.PetInterpolated.size() == 1 ? "value" : "values");
+  if (!read.TemperatureInterpolated.empty())
+    points += QString(" (%1 temperature %2 interpolated)")
+                  .arg(read.TemperatureInterpolated.size())
+                  .arg(read.TemperatureInterpolated.size() == 1 ? "value" : "values");
+  if (!read.Pets.empty()) points += " with their potential evaporation";
+  if (!read.Temperatures.empty()) points += " and air temperature";
+  return points;
+}
+
+}  // namespace
+
 void TImportForm::ShowReport() {
   QPushButton* ok = Buttons->button(QDialogButtonBox::Ok);
   ok->setEnabled(false);
@@ -526,24 +552,7 @@ void TImportForm::ShowReport() {
     ReportMemo->setPlainText(report.join('\n'));
     return;
   }
-  QString points = QString("%1 points").arg(Read.Times.size());
-  if (Read.LeftOut > 0)
-    points += QString(" (%1 %2 with a missing value left out)").arg(Read.LeftOut).arg(Read.LeftOut == 1 ? "row" : "rows");
-  if (!Read.Interpolated.empty())
-    points += QString(" (%1 runoff %2 interpolated)")
-                  .arg(Read.Interpolated.size())
-                  .arg(Read.Interpolated.size() == 1 ? "value" : "values");
-  if (!Read.PetInterpolated.empty())
-    points += QString(" (%1 evaporation %2 interpolated)")
-                  .arg(Read.PetInterpolated.size())
-                  .arg(Read.PetInterpolated.size() == 1 ? "value" : "values");
-  if (!Read.TemperatureInterpolated.empty())
-    points += QString(" (%1 temperature %2 interpolated)")
-                  .arg(Read.TemperatureInterpolated.size())
-                  .arg(Read.TemperatureInterpolated.size() == 1 ? "value" : "values");
-  if (!Read.Pets.empty()) points += " with their potential evaporation";
-  if (!Read.Temperatures.empty()) points += " and air temperature";
-  report << points;
+  report << PointsText(Read);
   if (!Read.Title2.empty()) report << QString::fromStdString("Title2: " + Read.Title2);
   for (const auto& value : Read.Interpolated)
     report << QString("line %1: %2: runoff interpolated: %3")

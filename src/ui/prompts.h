@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "model/dmquorell.h"
+#include "base/userdialogs.h"
 
 // The title of the program, as its task-bar entry and its messages show it.
 inline constexpr char ApplicationTitle[] = "Quorell rainfall runoff relations";

@@ -289,6 +289,10 @@ private:
   void CreateIntroTab();
   void CreateFigureTab();
   void CreateInputTab();
+  void CreateInputHead(QWidget* page);
+  void CreateInputSeries(QWidget* page);
+  void CreateInputButtons(QWidget* page);
+  void ConnectInputTab();
   void CreateOutputTab();
   void CreateGraphicsTab();
   void FormCreate();

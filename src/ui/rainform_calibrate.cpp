@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "base/numformat.h"
+#include "dm/dmquorell.h"
+#include "dm/runinput.h"
 #include "graphs/quorellutils.h"
-#include "model/dmquorell.h"
 #include "model/livefit.h"
-#include "ui/criteriatext.h"
 #include "sheet/sheetseries.h"
 #include "ui/calibrationform.h"
+#include "ui/criteriatext.h"
 #include "ui/rainform.h"
 #include "ui/texts.h"
 

@@ -4,9 +4,9 @@
 // table of the output file written for a spreadsheet.
 #include <QApplication>
 
+#include "dm/dmquorell.h"
 #include "files/csvtable.h"
 #include "files/filepaths.h"
-#include "model/dmquorell.h"
 #include "ui/application.h"
 #include "ui/importform.h"
 #include "ui/rainform.h"

@@ -38,7 +38,15 @@ const QColor Maroon(0x80, 0x00, 0x00);
 }  // namespace
 
 void TRainForm::CreateInputTab() {
-  QWidget* page = InputTabSheet;
+  CreateInputHead(InputTabSheet);
+  CreateInputSeries(InputTabSheet);
+  CreateInputButtons(InputTabSheet);
+  ConnectInputTab();
+}
+
+// The file, the titles, the option, the number of data and the first
+// reservoir's parameters.
+void TRainForm::CreateInputHead(QWidget* page) {
   FileNameLabel = MakeLabel(page, "FileNameLabel", "File", 24, 22);
   FileNameEdit = MakeEdit(page, "FileNameEdit", "", 72, 16, 569, 24);
   FileNameEdit->setReadOnly(true);
@@ -71,7 +79,10 @@ void TRainForm::CreateInputTab() {
   EscapeLabel = MakeLabel(FirstGroupBox, "EscapeLabel", "Maximum escape rate", 350, 12, 80);
   EscapeEdit = MakeEdit(FirstGroupBox, "EscapeEdit", "2", 432, 20, 49, 24);
   for (QLabel* label : {MaxStorLabel, InitStorLabel, EscapeLabel}) SetTextColour(label, Maroon);
+}
 
+// The series' grid with its column titles, and the cascade's parameters.
+void TRainForm::CreateInputSeries(QWidget* page) {
   // Only the column titles show their hints when the mouse rests on them.
   TimeLabel = MakeLabel(page, "TimeLabel", "Time", 86, 177);
   TimeLabel->setToolTip("Give time in units (hr, day), not dates");
@@ -99,7 +110,10 @@ void TRainForm::CreateInputTab() {
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems({"1", "2", "3", "4", "5"});
   ComboBox1->setCurrentIndex(0);
+}
 
+// The picture, the wait box and the buttons.
+void TRainForm::CreateInputButtons(QWidget* page) {
   InputImage = Place(new QLabel(page), 504, 284, 137, 161);
   InputImage->setObjectName("InputImage");
   InputImage->setPixmap(QPixmap::fromImage(InputDrawing()));
@@ -119,7 +133,10 @@ void TRainForm::CreateInputTab() {
   InputOpenButton = MakeButton(page, "InputOpenButton", " Open input", 558, 483, 83, 25);
   BindButton(InputSaveButton, InputSaveAction);
   BindButton(InputOpenButton, InputOpenAction);
+}
 
+// Labels with their fields, the tab order and the handlers.
+void TRainForm::ConnectInputTab() {
   // Each edit is known by its label, also to screen readers.
   const std::pair<QLabel*, QWidget*> pairs[] = {
       {FileNameLabel, FileNameEdit}, {Title1Label, Title1Edit},   {Title2Label, Title2Edit},

@@ -6,9 +6,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
-#include <QThread>
-
-#include <chrono>
 
 #include "ui/baseform.h"
 #include "ui/criteriatext.h"
@@ -20,9 +17,6 @@ namespace {
 constexpr int BayesRuns = 20000;
 constexpr int LeastBayesRuns = 200;
 constexpr int GlueSamples = 1000;
-constexpr auto ProgressEvery = std::chrono::milliseconds(50);
-
-struct TBayesStop {};
 
 QString Percent(double share) { return FixedFigure(100 * share, 1) + " %"; }
 
@@ -67,42 +61,21 @@ void TUncertaintyPanel::StartBayes() {
   settings.PetMean = from.PetMean;
   settings.Sampler.MaxEvaluations = std::max(SamplesSpin->value(), LeastBayesRuns);
   settings.Sampler.Seed = static_cast<std::uint64_t>(SeedSpin->value());
-  StopRequested = false;
-  Stopped = false;
   ResultPosterior.reset();
   ResultPredictive = {};
-  const THook hook = Hook;
-  Worker = QThread::create([this, settings, pet, hook] {
-    auto last = std::chrono::steady_clock::now() - ProgressEvery;
-    auto progress = [&](const TDreamProgress& p) {
-      if (hook) hook(p.Evaluations);
-      if (StopRequested) throw TBayesStop();
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last < ProgressEvery) return;
-      last = now;
-      QMetaObject::invokeMethod(this, [this, p] { ProgressReport(p.Evaluations, p.Planned); },
-                                Qt::QueuedConnection);
-    };
-    try {
-      TPosterior posterior;
-      std::string error;
-      if (SamplePosterior(Record.View(), settings, Pool, posterior, error, progress)) {
-        ResultPredictive = PredictiveBands(Record.View(), posterior, settings, Pool);
-        ResultPosterior = std::move(posterior);
-      }
-    } catch (const TBayesStop&) {
-      Stopped = true;
+  StartJob([this, settings, pet](TFeedback& feedback) {
+    TPosterior posterior;
+    std::string error;
+    if (SamplePosterior(Record.View(), settings, Pool, posterior, error, DreamFeedback(feedback))) {
+      ResultPredictive = PredictiveBands(Record.View(), posterior, settings, Pool);
+      ResultPosterior = std::move(posterior);
     }
   });
-  Worker->setObjectName("UncertaintySampling");
-  Worker->setParent(this);
-  connect(Worker, &QThread::finished, this, &TUncertaintyPanel::SamplingFinished, Qt::QueuedConnection);
   UsedPet.assign(pet->begin(), pet->end());
   Used = from;
   Used.Pet = UsedPet;
   BayesRunning = true;
   SetSampling(true);
-  Worker->start(QThread::LowPriority);
 }
 
 void TUncertaintyPanel::BayesFinished() {

@@ -20,12 +20,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "base/numformat.h"
@@ -38,9 +36,6 @@ constexpr int SliderSteps = 1000;
 // The share of the samples kept when a sampling ends, as the batch tool's
 // default; the threshold is the user's from then on.
 constexpr double FirstBestShare = 0.1;
-constexpr auto ProgressInterval = std::chrono::milliseconds(50);
-
-struct TStop {};
 
 // The parameters of a dotty plot: their caption and value; the maximum
 // storage and the slow reaction factor were sampled on a log scale and
@@ -61,6 +56,12 @@ const TDottyParameter DottyParameters[] = {
     {"Alpha (per time unit)", false, [](const TUncertaintySample& s) { return s.Alpha; }, false},
 };
 
+QLabel* Caption(QWidget* parent, const char* text, QWidget* buddy) {
+  auto* l = new QLabel(text, parent);
+  l->setBuddy(buddy);
+  return l;
+}
+
 }  // namespace
 
 TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
@@ -69,12 +70,22 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
     : QWidget(parent), Record(record), Measured(MeasuredAsTaken(record.View())), Pool(pool),
       Settings(std::move(settings)) {
   setObjectName("UncertaintyPanel");
-  auto caption = [this](const char* text, QWidget* buddy) {
-    auto* l = new QLabel(text, this);
-    l->setBuddy(buddy);
-    return l;
-  };
   MakeMethodControls();
+  MakeSamplingControls();
+  MakeDottyChart();
+  LayOutControls();
+  connect(MethodBox, &QComboBox::currentIndexChanged, this, &TUncertaintyPanel::MethodBoxChange);
+  connect(SampleButton, &QPushButton::clicked, this, &TUncertaintyPanel::SampleButtonClick);
+  connect(StopButton, &QPushButton::clicked, this, &TUncertaintyPanel::StopButtonClick);
+  connect(ThresholdSpin, &QDoubleSpinBox::valueChanged, this, &TUncertaintyPanel::ThresholdChange);
+  connect(ThresholdSlider, &QSlider::valueChanged, this, &TUncertaintyPanel::ThresholdSliderMove);
+  connect(DottyParameterBox, &QComboBox::currentIndexChanged, this,
+          &TUncertaintyPanel::DottyParameterChange);
+}
+
+// The number of samples, the seed, the run and its progress, the
+// threshold and the figures.
+void TUncertaintyPanel::MakeSamplingControls() {
   SamplesSpin = new QSpinBox(this);
   SamplesSpin->setObjectName("SamplesSpin");
   SamplesSpin->setAccessibleName("Number of samples");
@@ -106,7 +117,7 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
   ThresholdSpin->setSingleStep(0.01);
   ThresholdSpin->setKeyboardTracking(false);
   ThresholdSpin->setRange(-1, 1);
-  ThresholdCaption = caption("Beha&vioural from", ThresholdSpin);
+  ThresholdCaption = Caption(this, "Beha&vioural from", ThresholdSpin);
   ThresholdSlider = new QSlider(Qt::Horizontal, this);
   ThresholdSlider->setObjectName("ThresholdSlider");
   ThresholdSlider->setAccessibleName("Behavioural threshold slider");
@@ -128,7 +139,10 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
   ContainingLabel = figure("ContainingLabel", "Containing ratio");
   BandWidthLabel = figure("BandWidthLabel", "Band width");
   ShowFigure(BehaviouralLabel, "Sample the record to see how sure the fit is");
+}
 
+// The dotty plot: the objective of every sample against one parameter.
+void TUncertaintyPanel::MakeDottyChart() {
   DottyParameterBox = new QComboBox(this);
   DottyParameterBox->setObjectName("DottyParameterBox");
   DottyParameterBox->setAccessibleName("Parameter of the dotty plot");
@@ -178,13 +192,15 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
     if (item->type() != QGraphicsTextItem::Type && item->type() != QGraphicsSimpleTextItem::Type &&
         item != legend && !legend->isAncestorOf(item) && !item->isWidget())
       item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+}
 
+void TUncertaintyPanel::LayOutControls() {
   auto* grid = new QGridLayout;
-  grid->addWidget(caption("&Method", MethodBox), 0, 0);
+  grid->addWidget(Caption(this, "&Method", MethodBox), 0, 0);
   grid->addWidget(MethodBox, 0, 1, 1, 3);
-  grid->addWidget(caption("Num&ber of samples", SamplesSpin), 1, 0);
+  grid->addWidget(Caption(this, "Num&ber of samples", SamplesSpin), 1, 0);
   grid->addWidget(SamplesSpin, 1, 1);
-  grid->addWidget(caption("See&d", SeedSpin), 1, 2);
+  grid->addWidget(Caption(this, "See&d", SeedSpin), 1, 2);
   grid->addWidget(SeedSpin, 1, 3);
   auto* run = new QHBoxLayout;
   run->addWidget(SampleButton);
@@ -201,33 +217,21 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
   grid->setColumnStretch(2, 1);
   auto* dotty = new QVBoxLayout;
   auto* choose = new QHBoxLayout;
-  choose->addWidget(caption("Dott&y plot of", DottyParameterBox));
+  choose->addWidget(Caption(this, "Dott&y plot of", DottyParameterBox));
   choose->addWidget(DottyParameterBox, 1);
   dotty->addLayout(choose);
   dotty->addWidget(DottyChart, 1);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(grid, 1);
   layout->addLayout(dotty, 1);
-
-  connect(MethodBox, &QComboBox::currentIndexChanged, this, &TUncertaintyPanel::MethodBoxChange);
-  connect(SampleButton, &QPushButton::clicked, this, &TUncertaintyPanel::SampleButtonClick);
-  connect(StopButton, &QPushButton::clicked, this, &TUncertaintyPanel::StopButtonClick);
-  connect(ThresholdSpin, &QDoubleSpinBox::valueChanged, this, &TUncertaintyPanel::ThresholdChange);
-  connect(ThresholdSlider, &QSlider::valueChanged, this, &TUncertaintyPanel::ThresholdSliderMove);
-  connect(DottyParameterBox, &QComboBox::currentIndexChanged, this,
-          &TUncertaintyPanel::DottyParameterChange);
 }
 
 TUncertaintyPanel::~TUncertaintyPanel() { StopAndWait(); }
 
-void TUncertaintyPanel::StopAndWait() {
-  if (!Worker) return;
-  StopRequested = true;
-  Worker->wait();
-}
+void TUncertaintyPanel::StopAndWait() { Job.StopAndWait(); }
 
 void TUncertaintyPanel::SampleButtonClick() {
-  if (Worker) return;
+  if (Job.Running()) return;
   if (BayesChosen()) {
     StartBayes();
     return;
@@ -237,64 +241,44 @@ void TUncertaintyPanel::SampleButtonClick() {
   settings.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   auto pet = std::make_shared<std::vector<double>>(settings.Pet.begin(), settings.Pet.end());
   settings.Pet = *pet;
-  StopRequested = false;
-  Stopped = false;
   Result.clear();
   ResultTable.reset();
   ResultBehavioural.reset();
-  const THook hook = Hook;
-  Worker = QThread::create([this, settings, pet, hook] {
-    auto last = std::chrono::steady_clock::now() - ProgressInterval;
-    auto progress = [&](const TUncertaintyProgress& p) {
-      if (hook) hook(p.Done);
-      if (StopRequested) throw TStop();
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last < ProgressInterval) return;
-      last = now;
-      QMetaObject::invokeMethod(this, [this, p] { ProgressReport(p.Done, p.Planned); },
-                                Qt::QueuedConnection);
-    };
-    try {
-      // As tolvane-batch uncertainty does: every sample judged by the quick
-      // search, the best tenth and those just below it confirmed by the
-      // whole determination; the runs kept are then the confirmed ones.
-      Result = SampleUncertainty(Record.View(), settings, Pool, progress);
-      std::string error;
-      TBehaviouralRule first;
-      first.BestShare = FirstBestShare;
-      ResultBehavioural = SelectConfirmed(Record.View(), Result, first, settings, Pool, error);
-      ResultTable = std::make_unique<TBandTable>(Record.View(), Result, settings, Pool);
-    } catch (const TStop&) {
-      Stopped = true;
-    }
+  StartJob([this, settings, pet](TFeedback& feedback) {
+    // As tolvane-batch uncertainty does: every sample judged by the quick
+    // search, the best tenth and those just below it confirmed by the
+    // whole determination; the runs kept are then the confirmed ones.
+    Result = SampleUncertainty(Record.View(), settings, Pool, UncertaintyFeedback(feedback));
+    std::string error;
+    TBehaviouralRule first;
+    first.BestShare = FirstBestShare;
+    ResultBehavioural = SelectConfirmed(Record.View(), Result, first, settings, Pool, error);
+    ResultTable = std::make_unique<TBandTable>(Record.View(), Result, settings, Pool);
   });
-  Worker->setObjectName("UncertaintySampling");
-  Worker->setParent(this);
-  connect(Worker, &QThread::finished, this, &TUncertaintyPanel::SamplingFinished, Qt::QueuedConnection);
   UsedPet.assign(pet->begin(), pet->end());
   Used = settings;
   Used.Pet = UsedPet;
   SetSampling(true);
-  Worker->start(QThread::LowPriority);
+}
+
+void TUncertaintyPanel::StartJob(TBackgroundJob::TWork work) {
+  Job.Start(
+      std::move(work), [this](int done, int planned, const std::string&) { ProgressReport(done, planned); },
+      [this] { SamplingFinished(); }, Hook);
 }
 
 void TUncertaintyPanel::ProgressReport(int done, int planned) {
-  if (!Worker) return;
   SampleProgress->setRange(0, planned);
   SampleProgress->setValue(done);
   ShowFigure(SampleProgress,
              QString(BayesRunning ? "%1 of %2 model runs" : "%1 of %2 samples").arg(done).arg(planned));
 }
 
-void TUncertaintyPanel::StopButtonClick() { StopRequested = true; }
+void TUncertaintyPanel::StopButtonClick() { Job.RequestStop(); }
 
 void TUncertaintyPanel::SamplingFinished() {
-  if (!Worker) return;
-  Worker->wait();
-  delete Worker;
-  Worker = nullptr;
   SetSampling(false);
-  if (Stopped) {
+  if (Job.WasStopped()) {
     // Short enough for the bar: the figures beside it say the rest.
     ShowFigure(SampleProgress, "Stopped, samples kept");
     BayesRunning = false;
@@ -480,7 +464,7 @@ void TUncertaintyPanel::SetSampling(bool on) {
     StopButton->setFocus();
   } else {
     SampleProgress->setRange(0, 1);
-    SampleProgress->setValue(Stopped ? 0 : 1);
+    SampleProgress->setValue(Job.WasStopped() ? 0 : 1);
     SampleButton->setFocus();
   }
   emit SamplingChanged(on);

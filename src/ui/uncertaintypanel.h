@@ -12,7 +12,6 @@
 
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "model/bayes.h"
 #include "model/engine.h"
 #include "model/uncertainty.h"
+#include "ui/backgroundjob.h"
 
 class QChartView;
 class QComboBox;
@@ -32,7 +32,6 @@ class QPushButton;
 class QScatterSeries;
 class QSlider;
 class QSpinBox;
-class QThread;
 class QValueAxis;
 class QLogValueAxis;
 class TWorkPool;
@@ -47,7 +46,7 @@ public:
                     std::function<TUncertaintySettings()> settings, QWidget* parent);
   ~TUncertaintyPanel() override;
 
-  bool Sampling() const { return Worker != nullptr; }
+  bool Sampling() const { return Job.Running(); }
   // Ends a sampling and waits for its thread: the record it reads is the
   // window's, which goes before this panel does.
   void StopAndWait();
@@ -78,9 +77,14 @@ signals:
 private:
   void SampleButtonClick();
   void MakeMethodControls();
+  void MakeSamplingControls();
+  void MakeDottyChart();
+  void LayOutControls();
   void MethodBoxChange();
   bool BayesChosen() const;
   void StartBayes();
+  // The sampling started off the window's thread, its progress and end told here.
+  void StartJob(TBackgroundJob::TWork work);
   void BayesFinished();
   void StopButtonClick();
   void SamplingFinished();
@@ -125,12 +129,8 @@ private:
   QScatterSeries* Kept;
   QScatterSeries* Left;
 
-  QThread* Worker = nullptr;
-  std::atomic<bool> StopRequested{false};
-  std::atomic<int> Done{0};
-  bool Stopped = false;
   THook Hook;
-  // The sampling's outcome, read once its thread has ended.
+  // The sampling's outcome, read once its job has ended.
   std::vector<TUncertaintySample> Result;
   std::unique_ptr<TBandTable> ResultTable;
   std::optional<TBehavioural> ResultBehavioural;
@@ -147,4 +147,6 @@ private:
   TBandJudgement FJudgement;
   double Low = 0, High = 1;  // the threshold's range: the objectives found
   bool Setting = false;
+  // Last: it goes first, waiting for the sampling that fills the above.
+  TBackgroundJob Job{this, "UncertaintySampling"};
 };

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 
 // Records everything the core says; answers Yes/No as told.
 class TRecordingDialogs : public TUserDialogs {

@@ -14,16 +14,16 @@
 #include <QTest>
 
 #include "base/numformat.h"
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "ui/alfaform.h"
+#include "ui/calibration_support.h"
 #include "ui/calibrationform.h"
 #include "ui/finishform.h"
 #include "ui/helpform.h"
 #include "ui/importform.h"
-#include "ui/uncertaintypanel.h"
 #include "ui/rainform.h"
-#include "ui/calibration_support.h"
 #include "ui/ui_support.h"
+#include "ui/uncertaintypanel.h"
 
 namespace {
 

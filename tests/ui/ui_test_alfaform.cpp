@@ -3,7 +3,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "ui/alfaform.h"
 #include "ui/rainform.h"
 #include "ui/ui_support.h"

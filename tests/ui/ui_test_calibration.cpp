@@ -20,12 +20,12 @@
 #include <memory>
 
 #include "base/numformat.h"
+#include "dm/dmquorell.h"
 #include "files/modelfile.h"
 #include "files/storelines.h"
-#include "model/dmquorell.h"
+#include "ui/calibration_support.h"
 #include "ui/calibrationform.h"
 #include "ui/rainform.h"
-#include "ui/calibration_support.h"
 #include "ui/ui_support.h"
 
 namespace {

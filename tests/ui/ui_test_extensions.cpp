@@ -17,14 +17,14 @@
 
 #include <cmath>
 
+#include "dm/dmquorell.h"
 #include "files/modelfile.h"
 #include "model/calibration.h"
-#include "model/dmquorell.h"
 #include "model/routing.h"
+#include "ui/calibration_support.h"
 #include "ui/calibrationform.h"
 #include "ui/importform.h"
 #include "ui/rainform.h"
-#include "ui/calibration_support.h"
 #include "ui/ui_support.h"
 
 namespace {

@@ -25,13 +25,13 @@
 #include <cmath>
 #include <memory>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 #include "model/routing.h"
+#include "ui/calibration_support.h"
 #include "ui/calibrationform.h"
 #include "ui/rainform.h"
-#include "ui/uncertaintypanel.h"
-#include "ui/calibration_support.h"
 #include "ui/ui_support.h"
+#include "ui/uncertaintypanel.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "dm/dmquorell.h"
+#include "dm/runinput.h"
 #include "files/filepaths.h"
 #include "files/inputfile.h"
-#include "model/dmquorell.h"
-#include "model/runinput.h"
 
 bool TDMQuorell::InputFileRecord(TInputFileWrite& file) const {
   file.Determination = IsAnalysis;
@@ -168,4 +168,10 @@ bool ReadPredictionInput(TDMQuorell& dm) {
   }
   ws.PredNrOfData = n;
   return Accept(dm, run.Stop, PredCapacity, "prediction");
+}
+
+std::optional<TRunInput> StoredDetermination(const TDMQuorell& dm) {
+  TInputFileWrite file;
+  if (!dm.InputFileRecord(file)) return std::nullopt;
+  return ReadDeterminationInput(FormatInputFile(file), AnaCapacity);
 }

@@ -2,10 +2,10 @@
 // of least sum of squares, and the reconstruction with them.
 #include <algorithm>
 
-#include "model/dmquorell.h"
-#include "model/routing.h"
-#include "model/runinput.h"
+#include "dm/dmquorell.h"
+#include "dm/runinput.h"
 #include "model/engine.h"
+#include "model/routing.h"
 
 void TDMQuorell::DetermineModel() {
   RunFailed = false;

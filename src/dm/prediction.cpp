@@ -1,9 +1,10 @@
 // The prediction: recharge and runoff from rainfall for a given cascade.
 #include <string>
 
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
+#include "dm/runinput.h"
+#include "dm/workspacerouting.h"
 #include "model/routing.h"
-#include "model/runinput.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "files/graphkind.h"
 #include "files/outputfile.h"
 #include "files/storeparameters.h"
+#include "model/engine.h"
 
 struct TInputFileWrite;
 struct TRunInput;
@@ -21,9 +22,6 @@ class TWorkPool;
 
 constexpr int AnaCapacity = 1501;   // points of the model determination
 constexpr int PredCapacity = 501;   // points of the prediction
-constexpr int MaxReservoirs = 5;
-constexpr int CascadeColumns = 10001;
-constexpr int AlphaCandidates = 10000;
 
 struct TAnalysisWorkspace {
   // All series are 1-based; index 0 is never used.

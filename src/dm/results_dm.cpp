@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "dm/dmquorell.h"
 #include "files/filepaths.h"
 #include "files/outputfile.h"
 #include "files/outputreader.h"
 #include "model/criteria.h"
-#include "model/dmquorell.h"
 
 namespace {
 

@@ -2,8 +2,11 @@
 // the data module.
 #pragma once
 
+#include <optional>
+
+#include "files/inputfile.h"
+
 class TDMQuorell;
-struct TRunInput;
 
 // Both read the file named by FileName. They return false when the run
 // cannot go on with what the file holds (a corrupt data line, more points
@@ -19,3 +22,9 @@ bool ReadPredictionInput(TDMQuorell& dm);
 // raised to its least value, variation in runoff and time); false when the
 // run stops, the user told.
 bool CheckDeterminationSeries(TDMQuorell& dm);
+
+// The determination's record of the series gathered into dm in the
+// writer's layout (GatherSheet): the input file's text made in memory and
+// read back as the run reads it, so that every number is rounded as the
+// file rounds it. Empty when dm does not hold the rows of that layout.
+std::optional<TRunInput> StoredDetermination(const TDMQuorell& dm);

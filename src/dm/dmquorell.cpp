@@ -1,4 +1,4 @@
-#include "model/dmquorell.h"
+#include "dm/dmquorell.h"
 
 #include <filesystem>
 #include <system_error>
