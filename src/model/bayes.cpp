@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/errorstage.h"
 #include "model/quickrun.h"
 #include "model/routing.h"
 #include "model/search.h"
@@ -32,7 +33,7 @@ std::vector<double> RunMeasured(const TRecordView& record) {
 }  // namespace
 
 std::size_t PosteriorDims(const TBayesSettings& settings) {
-  return (settings.SlowPath ? 9 : 7) - (settings.Autoregressive ? 0 : 1);
+  return (settings.SlowPath ? 9 : 7) - (settings.Errors == TErrorInference::Joint ? 0 : 1);
 }
 
 TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& settings) {
@@ -48,7 +49,7 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
   s.NrOfRes = std::clamp(1 + static_cast<int>(std::floor(x[k++] * MaxReservoirs)), 1, MaxReservoirs);
   s.Alpha = LogScale(PosteriorAlphaLow, PosteriorAlphaHigh, x[k++]);
   s.Error.Sigma = LogScale(SigmaLow, SigmaHigh, x[k++]);
-  s.Error.Phi = settings.Autoregressive ? PhiLow + (PhiHigh - PhiLow) * x[k++] : 0;
+  s.Error.Phi = settings.Errors == TErrorInference::Joint ? PhiLow + (PhiHigh - PhiLow) * x[k++] : 0;
   return s;
 }
 
@@ -74,6 +75,62 @@ bool PosteriorRun(const TRecordView& record, const TPosteriorSample& s,
   return GivenRun(record.Time.first(n), record.Rain.first(n), measured, s.Store, s.NrOfRes, s.Alpha,
                   e, settings.Pet, calculated);
 }
+
+namespace {
+
+// The draws evenly over the chains' second halves (the chains taken in
+// turn), each mapped by at(state); the state of highest density met.
+template <class TAt>
+void DrawsOf(const TDreamChains& c, std::size_t wanted, TAt at,
+             std::vector<TPosteriorSample>& draws, TPosteriorSample& best) {
+  draws.clear();
+  const std::size_t chains = c.States.size(), steps = static_cast<std::size_t>(c.Steps);
+  const std::size_t from = steps - steps / 2, kept = (steps - from) * chains;
+  const std::size_t count = std::min(kept, std::max<std::size_t>(wanted, 1));
+  for (std::size_t k = 0; k < count && kept > 0; ++k) {
+    const std::size_t index = k * kept / count;
+    const std::size_t chain = index % chains, step = from + index / chains;
+    TPosteriorSample s = at(c.State(chain, step));
+    s.LogDensity = c.LogDensity[chain][step];
+    s.Chain = static_cast<int>(chain);
+    s.Step = static_cast<int>(step);
+    draws.push_back(s);
+  }
+  double top = -std::numeric_limits<double>::infinity();
+  for (std::size_t chain = 0; chain < chains; ++chain)
+    for (std::size_t step = 0; step < steps; ++step)
+      if (c.LogDensity[chain][step] > top) {
+        top = c.LogDensity[chain][step];
+        best = at(c.State(chain, step));
+        best.LogDensity = top;
+        best.Chain = static_cast<int>(chain);
+        best.Step = static_cast<int>(step);
+      }
+}
+
+// Given the first stage's best run, the error parameters' chains; each draw
+// and the best take theirs (the draws in turn, the best the best met).
+bool SecondStage(const TRecordView& record, const TErrorModel& model, const TBayesSettings& settings,
+                 TWorkPool* pool, TPosterior& posterior) {
+  std::vector<double> calculated;
+  if (!PosteriorRun(record, posterior.Best, settings, calculated)) return false;
+  posterior.ErrorChains = SampleErrorParameters(model, calculated, settings.Sampler, pool);
+  std::vector<TPosteriorSample> errors;
+  TPosteriorSample best;
+  const auto at = [](std::span<const double> x) {
+    TPosteriorSample s;
+    s.Error = ErrorParametersAt(x);
+    return s;
+  };
+  DrawsOf(posterior.ErrorChains, posterior.Draws.size(), at, errors, best);
+  if (errors.empty()) return false;
+  for (std::size_t k = 0; k < posterior.Draws.size(); ++k)
+    posterior.Draws[k].Error = errors[k * errors.size() / posterior.Draws.size()].Error;
+  posterior.Best.Error = best.Error;
+  return true;
+}
+
+}  // namespace
 
 bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, TWorkPool* pool,
                      TPosterior& posterior, std::string& error,
@@ -112,34 +169,17 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
     }
   }
   posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, settings.Sampler, pool, progress);
-  const TDreamChains& c = posterior.Chains;
-  posterior.Draws.clear();
-  const std::size_t chains = c.States.size(), steps = static_cast<std::size_t>(c.Steps);
-  const std::size_t from = steps - steps / 2, kept = (steps - from) * chains;
-  const std::size_t draws = std::min<std::size_t>(kept, static_cast<std::size_t>(std::max(settings.Draws, 1)));
-  for (std::size_t k = 0; k < draws && kept > 0; ++k) {
-    // Evenly over the kept states, the chains taken in turn.
-    const std::size_t index = k * kept / draws;
-    const std::size_t chain = index % chains, step = from + index / chains;
-    TPosteriorSample s = PosteriorAt(c.State(chain, step), settings);
-    s.LogDensity = c.LogDensity[chain][step];
-    s.Chain = static_cast<int>(chain);
-    s.Step = static_cast<int>(step);
-    posterior.Draws.push_back(s);
-  }
+  posterior.ErrorChains = {};
+  const auto at = [&](std::span<const double> x) { return PosteriorAt(x, settings); };
+  DrawsOf(posterior.Chains, static_cast<std::size_t>(std::max(settings.Draws, 1)), at, posterior.Draws,
+          posterior.Best);
   if (posterior.Draws.empty()) {
     error = "too few model runs for a posterior: give more";
     return false;
   }
-  double best = -std::numeric_limits<double>::infinity();
-  for (std::size_t chain = 0; chain < chains; ++chain)
-    for (std::size_t step = 0; step < steps; ++step)
-      if (c.LogDensity[chain][step] > best) {
-        best = c.LogDensity[chain][step];
-        posterior.Best = PosteriorAt(c.State(chain, step), settings);
-        posterior.Best.LogDensity = best;
-        posterior.Best.Chain = static_cast<int>(chain);
-        posterior.Best.Step = static_cast<int>(step);
-      }
+  if (settings.Errors == TErrorInference::Staged && !SecondStage(record, model, settings, pool, posterior)) {
+    error = "the best run of the model could not be made again";
+    return false;
+  }
   return true;
 }
