@@ -184,19 +184,22 @@ TEST(Posterior, RecordOfKnownModelAndNoiseInsideTheIntervals) {
 }
 
 // Staged: the model's parameters first with independent residuals, then
-// the residuals' mean, sigma and correlation given the best run. Those
-// must hold the truth, the error stage must have settled, and the band
-// of the record must hold about nine days in ten. (A bias of the truth
-// the first stage partly takes into the model's parameters: none here.)
+// the residuals' mean, sigma and correlation given the best run, then the
+// model's parameters with the likelihood tempered to the correlation.
+// The error model's and (tempered: not before) the model's intervals must
+// hold the truth, the stages must have settled, and the band of the
+// record must hold about nine days in ten. (A bias of the truth the first
+// stage partly takes into the model's parameters: none here.)
 TEST(Posterior, StagedInferenceRecoversTheErrorModel) {
   const TErrorParameters truth{0.15, 0.8, 0};
   const TRecord r = MadeRecord(900, 0, truth);
   TWorkPool pool(2);
   TPosterior p;
   std::string error;
-  const TBayesSettings s = Settings(12000);
+  const TBayesSettings s = Settings(24000);
   ASSERT_TRUE(SamplePosterior(r.View(), s, &pool, p, error)) << error;
   EXPECT_TRUE(p.ErrorChains.Converged);
+  EXPECT_TRUE(p.Chains.Converged);
   struct TValue {
     const char* Name;
     double Truth, Slack;
@@ -214,6 +217,17 @@ TEST(Posterior, StagedInferenceRecoversTheErrorModel) {
     EXPECT_LE(low, v.Truth + v.Slack) << v.Name;
     EXPECT_GE(high, v.Truth - v.Slack) << v.Name;
     EXPECT_LT(high - low, 0.15) << v.Name;  // and say something
+  }
+  const TValue model[] = {
+      {"reservoirs", KnownReservoirs, 0, [](const TPosteriorSample& d) { return double(d.NrOfRes); }},
+      {"alpha", KnownAlpha, 0, [](const TPosteriorSample& d) { return d.Alpha; }},
+      {"maximum storage", Known.MaxSto, 0, [](const TPosteriorSample& d) { return d.Store.MaxSto; }},
+      {"escape", Known.MaxEsc, 0, [](const TPosteriorSample& d) { return d.Store.MaxEsc; }},
+  };
+  for (const auto& v : model) {
+    const auto [low, high] = Interval(p, v.Of);
+    EXPECT_LE(low, v.Truth * (1 + 1e-6)) << v.Name;
+    EXPECT_GE(high, v.Truth * (1 - 1e-6)) << v.Name;
   }
   const TPredictiveBands b = PredictiveBands(r.View(), p, s, &pool);
   const TBandJudgement j = JudgePredictive(r.Runoff, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, 100);

@@ -196,20 +196,26 @@ TPredictivePicture PictureOf(const char* name, const TValidationData& data,
           warmUp};
 }
 
-void PrintChains(const char* what, const char* runs, const TDreamChains& c) {
+void PrintChains(const char* what, const char* runs, const TDreamChains& c, bool advise = true) {
   double worst = 0;
   for (double r : c.Rhat) worst = std::max(worst, r);
   std::cout << what << c.Evaluations << runs << c.States.size() << " chains of " << c.Steps
             << " steps, acceptance " << FormatFixed(100 * c.AcceptanceRate(), 0, 1)
             << " %, largest R-hat " << FormatFixed(worst, 0, 3)
-            << (c.Converged ? " (all below 1.2)" : " (not all below 1.2: give more --samples)")
+            << (c.Converged ? " (all below 1.2)"
+                            : advise ? " (not all below 1.2: give more --samples)" : "")
             << "\n";
 }
 
 void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings) {
+  if (settings.Errors == TErrorInference::Staged) {
+    // Only its best run is used: it need not have settled.
+    PrintChains("first stage, independent residuals: ", " model runs, ", posterior.FirstChains, false);
+    PrintChains("error model given its best run: ", " evaluations, ", posterior.ErrorChains);
+    std::cout << "the days count as " << FormatFixed(100 * EffectiveShare(posterior.Best.Error.Phi), 0, 2)
+              << " % of independent ones\n";
+  }
   PrintChains("posterior: ", " model runs, ", posterior.Chains);
-  if (settings.Errors == TErrorInference::Staged)
-    PrintChains("error model given the best run: ", " evaluations, ", posterior.ErrorChains);
   const TPosteriorSample& b = posterior.Best;
   std::cout << "best: maximum storage " << FullPrecision(b.Store.MaxSto) << " mm, initial storage "
             << FullPrecision(b.Store.IniSto) << " mm, escape rate "

@@ -108,33 +108,38 @@ void DrawsOf(const TDreamChains& c, std::size_t wanted, TAt at,
       }
 }
 
-// Given the first stage's best run, the error parameters' chains; each draw
-// and the best take theirs (the draws in turn, the best the best met).
-bool SecondStage(const TRecordView& record, const TErrorModel& model, const TBayesSettings& settings,
-                 TWorkPool* pool, TPosterior& posterior) {
+// Given the first stage's best run, the error parameters' chains; the
+// error parameters of the draws (in turn) and of the best (the best met).
+bool ErrorStage(const TRecordView& record, const TErrorModel& model, const TBayesSettings& settings,
+                TWorkPool* pool, TPosterior& posterior, std::vector<TPosteriorSample>& errors) {
   std::vector<double> calculated;
   if (!PosteriorRun(record, posterior.Best, settings, calculated)) return false;
   posterior.ErrorChains = SampleErrorParameters(model, calculated, settings.Sampler, pool);
-  std::vector<TPosteriorSample> errors;
   TPosteriorSample best;
   const auto at = [](std::span<const double> x) {
     TPosteriorSample s;
     s.Error = ErrorParametersAt(x);
     return s;
   };
-  DrawsOf(posterior.ErrorChains, posterior.Draws.size(), at, errors, best);
-  if (errors.empty()) return false;
-  for (std::size_t k = 0; k < posterior.Draws.size(); ++k)
-    posterior.Draws[k].Error = errors[k * errors.size() / posterior.Draws.size()].Error;
+  DrawsOf(posterior.ErrorChains, static_cast<std::size_t>(std::max(settings.Draws, 1)), at, errors, best);
   posterior.Best.Error = best.Error;
-  return true;
+  return !errors.empty();
+}
+
+using TProgress = std::function<void(const TDreamProgress&)>;
+
+// The progress of one stage as a share of all: its runs after those made.
+TProgress StageProgress(const TProgress& progress, int before, int planned) {
+  if (!progress) return {};
+  return [=](const TDreamProgress& p) { progress({before + p.Evaluations, planned}); };
 }
 
 }  // namespace
 
+double EffectiveShare(double phi) { return std::fabs(phi) < 1 ? (1 - phi) / (1 + phi) : 0; }
+
 bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, TWorkPool* pool,
-                     TPosterior& posterior, std::string& error,
-                     const std::function<void(const TDreamProgress&)>& progress) {
+                     TPosterior& posterior, std::string& error, const TProgress& progress) {
   if (!(settings.Lambda >= -1 && settings.Lambda <= 2)) {
     error = "lambda must be -1 to 2 (0: the log of the flows)";
     return false;
@@ -152,13 +157,14 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
     return false;
   }
   const std::span<const double> times = record.Time.first(n), rains = record.Rain.first(n);
+  double weight = 1;
   const TLogDensity density = [&](std::span<const double> x) {
     thread_local std::vector<double> calculated;
     const TPosteriorSample s = PosteriorAt(x, settings);
     const TExtensions e = ExtensionsOf(s, settings, n);
     if (!GivenRun(times, rains, runMeasured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated))
       return -std::numeric_limits<double>::infinity();
-    return model.LogLikelihood(calculated, s.Error);
+    return weight * model.LogLikelihood(calculated, s.Error);
   };
   {
     const TPosteriorSample probe = PosteriorAt(std::vector<double>(PosteriorDims(settings), 0.5), settings);
@@ -168,18 +174,43 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
       return false;
     }
   }
-  posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, settings.Sampler, pool, progress);
+  const bool staged = settings.Errors == TErrorInference::Staged;
+  const int planned = settings.Sampler.MaxEvaluations;
+  TDreamSettings first = settings.Sampler;
+  if (staged) first.MaxEvaluations = planned / 2;
+  posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, first, pool,
+                                   StageProgress(progress, 0, planned));
+  posterior.FirstChains = {};
   posterior.ErrorChains = {};
   const auto at = [&](std::span<const double> x) { return PosteriorAt(x, settings); };
-  DrawsOf(posterior.Chains, static_cast<std::size_t>(std::max(settings.Draws, 1)), at, posterior.Draws,
-          posterior.Best);
+  const auto wanted = static_cast<std::size_t>(std::max(settings.Draws, 1));
+  DrawsOf(posterior.Chains, wanted, at, posterior.Draws, posterior.Best);
   if (posterior.Draws.empty()) {
     error = "too few model runs for a posterior: give more";
     return false;
   }
-  if (settings.Errors == TErrorInference::Staged && !SecondStage(record, model, settings, pool, posterior)) {
+  if (!staged) return true;
+  std::vector<TPosteriorSample> errors;
+  if (!ErrorStage(record, model, settings, pool, posterior, errors)) {
     error = "the best run of the model could not be made again";
     return false;
   }
+  // The model's parameters again, their likelihood tempered to the
+  // independent days the correlated residuals are worth.
+  weight = EffectiveShare(posterior.Best.Error.Phi);
+  TDreamSettings last = settings.Sampler;
+  last.Seed = ~settings.Sampler.Seed;
+  last.MaxEvaluations = std::max(planned - posterior.Chains.Evaluations, 1);
+  posterior.FirstChains = std::move(posterior.Chains);
+  posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, last, pool,
+                                   StageProgress(progress, posterior.FirstChains.Evaluations, planned));
+  TPosteriorSample unused;
+  DrawsOf(posterior.Chains, wanted, at, posterior.Draws, unused);
+  if (posterior.Draws.empty()) {
+    error = "too few model runs for a posterior: give more";
+    return false;
+  }
+  for (std::size_t k = 0; k < posterior.Draws.size(); ++k)
+    posterior.Draws[k].Error = errors[k * errors.size() / posterior.Draws.size()].Error;
   return true;
 }

@@ -37,12 +37,15 @@ inline constexpr double PhiLow = 0, PhiHigh = 0.99;
 
 // How the error model's parameters are inferred.
 // - Staged: first the model's parameters with independent residuals (and
-//   their sigma), then, given the run of highest density, the mean, sigma
-//   and lag-one correlation of the residuals. Inferred together with the
-//   model's, a correlation near 1 lets the posterior trade the model's
-//   dynamics for a persistent noise where the model fits poorly; staged,
-//   the model's parameters answer for the flow and the noise for what they
-//   leave.
+//   their sigma); then, given the run of highest density, the mean, sigma
+//   and lag-one correlation of the residuals; then the model's parameters
+//   again with the first likelihood tempered by EffectiveShare of that
+//   correlation, so that correlated days do not count as independent ones.
+//   Inferred together with the model's, a correlation near 1 lets the
+//   posterior trade the model's dynamics for a persistent noise where the
+//   model fits poorly; staged, the model's parameters answer for the flow
+//   and the noise for what they leave. The first stage has half the
+//   evaluations, the last what the first left.
 // - Joint: the correlation and sigma sampled with the model's parameters.
 // - Independent: no correlation, no mean; one stage.
 enum class TErrorInference { Staged, Joint, Independent };
@@ -86,14 +89,21 @@ bool PosteriorRun(const TRecordView& record, const TPosteriorSample& s,
                   const TBayesSettings& settings, std::vector<double>& calculated);
 
 struct TPosterior {
+  // The chains the draws are taken from.
   TDreamChains Chains;
-  // Staged: the chains of the error model's mean, sigma and correlation
-  // given the model's best run; empty otherwise.
-  TDreamChains ErrorChains;
+  // Staged: the first stage's chains (independent residuals, whose best
+  // run the error model is inferred on) and the chains of the error
+  // model's mean, sigma and correlation given that run; empty otherwise.
+  TDreamChains FirstChains, ErrorChains;
   TBoxCox Transform;
   std::vector<TPosteriorSample> Draws;  // from the second halves, in chain order
   TPosteriorSample Best;                // the highest density met
 };
+
+// The share of a record's points whose information a series of lag-one
+// correlation phi holds: (1 - phi) / (1 + phi), the variance of a mean of
+// independent points over that of correlated ones.
+double EffectiveShare(double phi);
 
 // Refuses (error set, nothing sampled) a record with no measured point
 // after the warm-up or a lambda outside -1..2.
