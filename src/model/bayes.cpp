@@ -30,6 +30,14 @@ std::vector<double> RunMeasured(const TRecordView& record) {
   return measured;
 }
 
+// The slow path no quicker than the cascade (its mean residence time,
+// 1 / its alpha, at least the cascade's, reservoirs / alpha): with one
+// reservoir the two paths are otherwise the same kind of store, and the
+// posterior would hold every set twice, the paths' roles swapped.
+bool SlowerThanCascade(const TPosteriorSample& s, const TBayesSettings& settings) {
+  return !settings.SlowPath || s.BaseAlpha * s.NrOfRes <= s.Alpha;
+}
+
 }  // namespace
 
 std::size_t PosteriorDims(const TBayesSettings& settings) {
@@ -161,6 +169,7 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
   const TLogDensity density = [&](std::span<const double> x) {
     thread_local std::vector<double> calculated;
     const TPosteriorSample s = PosteriorAt(x, settings);
+    if (!SlowerThanCascade(s, settings)) return -std::numeric_limits<double>::infinity();
     const TExtensions e = ExtensionsOf(s, settings, n);
     if (!GivenRun(times, rains, runMeasured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated))
       return -std::numeric_limits<double>::infinity();
