@@ -39,7 +39,7 @@ void Posterior(benchmark::State& state) {
     SamplePosterior(record.View(), settings, &pool, posterior, error);
     const TPredictiveBands bands = PredictiveBands(record.View(), posterior, settings, &pool);
     benchmark::DoNotOptimize(bands.Q95.data());
-    state.counters["runs"] = posterior.Chains.Evaluations;
+    state.counters["runs"] = posterior.FirstChains.Evaluations + posterior.Chains.Evaluations;
   }
 }
 
