@@ -235,6 +235,21 @@ TEST(Posterior, StagedInferenceRecoversTheErrorModel) {
   EXPECT_GT(j.All.Reliability, 0.9);
 }
 
+// The fewest runs the command takes, split over the stages, still give
+// every stage draws.
+TEST(Posterior, FewestRunsStillGiveDraws) {
+  const TRecord r = MadeRecord(300);
+  TWorkPool pool(2);
+  for (const auto errors : {TErrorInference::Staged, TErrorInference::Joint}) {
+    TBayesSettings s = Settings(200);
+    s.Errors = errors;
+    TPosterior p;
+    std::string error;
+    EXPECT_TRUE(SamplePosterior(r.View(), s, &pool, p, error)) << error;
+    EXPECT_FALSE(p.Draws.empty());
+  }
+}
+
 TEST(Posterior, RecordWithGapsLeavesThemOut) {
   TRecord r = MadeRecord(400, 0.2);
   r.Runoff[0] = NaN;  // the cascade starts from the first value measured

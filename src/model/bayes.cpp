@@ -142,6 +142,14 @@ TProgress StageProgress(const TProgress& progress, int before, int planned) {
   return [=](const TDreamProgress& p) { progress({before + p.Evaluations, planned}); };
 }
 
+// The fewest runs a stage of the model's parameters is given: its first
+// archive and two blocks of steps, so that it has draws however small
+// the number of runs asked for.
+int LeastStageRuns(const TDreamSettings& s, std::size_t dims) {
+  const int archive = s.InitialArchive > 0 ? s.InitialArchive : 10 * static_cast<int>(dims);
+  return archive + 2 * std::max(s.ArchiveEvery, 1) * std::max(s.Chains, 3);
+}
+
 }  // namespace
 
 double EffectiveShare(double phi) { return std::fabs(phi) < 1 ? (1 - phi) / (1 + phi) : 0; }
@@ -186,7 +194,8 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
   const bool staged = settings.Errors == TErrorInference::Staged;
   const int planned = settings.Sampler.MaxEvaluations;
   TDreamSettings first = settings.Sampler;
-  if (staged) first.MaxEvaluations = planned / 2;
+  const int least = LeastStageRuns(settings.Sampler, PosteriorDims(settings));
+  if (staged) first.MaxEvaluations = std::max(planned / 2, least);
   posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, first, pool,
                                    StageProgress(progress, 0, planned));
   posterior.FirstChains = {};
@@ -209,7 +218,7 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
   weight = EffectiveShare(posterior.Best.Error.Phi);
   TDreamSettings last = settings.Sampler;
   last.Seed = ~settings.Sampler.Seed;
-  last.MaxEvaluations = std::max(planned - posterior.Chains.Evaluations, 1);
+  last.MaxEvaluations = std::max(planned - posterior.Chains.Evaluations, least);
   posterior.FirstChains = std::move(posterior.Chains);
   posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, last, pool,
                                    StageProgress(progress, posterior.FirstChains.Evaluations, planned));
