@@ -30,7 +30,7 @@ void Posterior(benchmark::State& state) {
   const TRecord record = DailyRecord(static_cast<int>(state.range(0)));
   TBayesSettings settings;
   settings.WarmUp = 365;
-  settings.Sampler.MaxEvaluations = 20000;
+  settings.Sampler.MaxEvaluations = 10000;  // a stage: 20 000 runs in all
   settings.Sampler.MinSteps = 1000000;  // all 20 000 runs
   TWorkPool pool(2);
   for (auto _ : state) {

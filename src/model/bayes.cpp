@@ -192,10 +192,10 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
     }
   }
   const bool staged = settings.Errors == TErrorInference::Staged;
-  const int planned = settings.Sampler.MaxEvaluations;
   TDreamSettings first = settings.Sampler;
   const int least = LeastStageRuns(settings.Sampler, PosteriorDims(settings));
-  if (staged) first.MaxEvaluations = std::max(planned / 2, least);
+  if (staged) first.MaxEvaluations = std::max(first.MaxEvaluations, least);
+  const int planned = first.MaxEvaluations * (staged ? 2 : 1);
   posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, first, pool,
                                    StageProgress(progress, 0, planned));
   posterior.FirstChains = {};
@@ -218,7 +218,7 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
   weight = EffectiveShare(posterior.Best.Error.Phi);
   TDreamSettings last = settings.Sampler;
   last.Seed = ~settings.Sampler.Seed;
-  last.MaxEvaluations = std::max(planned - posterior.Chains.Evaluations, least);
+  last.MaxEvaluations = first.MaxEvaluations;
   posterior.FirstChains = std::move(posterior.Chains);
   posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, last, pool,
                                    StageProgress(progress, posterior.FirstChains.Evaluations, planned));

@@ -44,8 +44,9 @@ inline constexpr double PhiLow = 0, PhiHigh = 0.99;
 //   Inferred together with the model's, a correlation near 1 lets the
 //   posterior trade the model's dynamics for a persistent noise where the
 //   model fits poorly; staged, the model's parameters answer for the flow
-//   and the noise for what they leave. The first stage has half the
-//   evaluations, the last what the first left.
+//   and the noise for what they leave. Each stage of the model's
+//   parameters has the sampler's evaluations (at least its first archive
+//   and two blocks of steps).
 // - Joint: the correlation and sigma sampled with the model's parameters.
 // - Independent: no correlation, no mean; one stage.
 enum class TErrorInference { Staged, Joint, Independent };
