@@ -212,8 +212,8 @@ void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings)
     // Only its best run is used: it need not have settled.
     PrintChains("first stage, independent residuals: ", " model runs, ", posterior.FirstChains, false);
     PrintChains("error model given its best run: ", " evaluations, ", posterior.ErrorChains);
-    std::cout << "the days count as " << FormatFixed(100 * EffectiveShare(posterior.Best.Error.Phi), 0, 2)
-              << " % of independent ones\n";
+    const double share = EffectiveShare(posterior.Best.Error.Phi);
+    std::cout << "the days count as " << FormatFixed(100 * share, 0, 2) << " % of independent ones\n";
   }
   PrintChains("posterior: ", " model runs, ", posterior.Chains);
   const TPosteriorSample& b = posterior.Best;

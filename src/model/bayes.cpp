@@ -154,13 +154,23 @@ int LeastStageRuns(const TDreamSettings& s, std::size_t dims) {
 
 double EffectiveShare(double phi) { return std::fabs(phi) < 1 ? (1 - phi) / (1 + phi) : 0; }
 
+namespace {
+
+// Why the settings cannot be sampled on n points; empty when they can.
+std::string SettingsFault(const TBayesSettings& settings, std::size_t n) {
+  if (!(settings.Lambda >= -1 && settings.Lambda <= 2))
+    return "lambda must be -1 to 2 (0: the log of the flows)";
+  const TPosteriorSample probe = PosteriorAt(std::vector<double>(PosteriorDims(settings), 0.5), settings);
+  return ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n);
+}
+
+}  // namespace
+
 bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, TWorkPool* pool,
                      TPosterior& posterior, std::string& error, const TProgress& progress) {
-  if (!(settings.Lambda >= -1 && settings.Lambda <= 2)) {
-    error = "lambda must be -1 to 2 (0: the log of the flows)";
-    return false;
-  }
   const std::size_t n = record.Size();
+  error = SettingsFault(settings, n);
+  if (!error.empty()) return false;
   const std::vector<double> runMeasured = RunMeasured(record);
   posterior.Transform = TBoxCox{settings.Lambda, BoxCoxOffset(record.Runoff.first(n))};
   if (!(posterior.Transform.Offset > 0)) {
@@ -183,14 +193,6 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
       return -std::numeric_limits<double>::infinity();
     return weight * model.LogLikelihood(calculated, s.Error);
   };
-  {
-    const TPosteriorSample probe = PosteriorAt(std::vector<double>(PosteriorDims(settings), 0.5), settings);
-    if (const std::string why = ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n);
-        !why.empty()) {
-      error = why;
-      return false;
-    }
-  }
   const bool staged = settings.Errors == TErrorInference::Staged;
   TDreamSettings first = settings.Sampler;
   const int least = LeastStageRuns(settings.Sampler, PosteriorDims(settings));
