@@ -30,7 +30,7 @@ void Posterior(benchmark::State& state) {
   const TRecord record = DailyRecord(static_cast<int>(state.range(0)));
   TBayesSettings settings;
   settings.WarmUp = 365;
-  settings.Sampler.MaxEvaluations = 20000;
+  settings.Sampler.MaxEvaluations = 10000;  // a stage: 20 000 runs in all
   settings.Sampler.MinSteps = 1000000;  // all 20 000 runs
   TWorkPool pool(2);
   for (auto _ : state) {
@@ -39,7 +39,7 @@ void Posterior(benchmark::State& state) {
     SamplePosterior(record.View(), settings, &pool, posterior, error);
     const TPredictiveBands bands = PredictiveBands(record.View(), posterior, settings, &pool);
     benchmark::DoNotOptimize(bands.Q95.data());
-    state.counters["runs"] = posterior.Chains.Evaluations;
+    state.counters["runs"] = posterior.FirstChains.Evaluations + posterior.Chains.Evaluations;
   }
 }
 

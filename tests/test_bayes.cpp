@@ -23,6 +23,7 @@ struct TLikelihoodCase {
   double Lambda, Sigma, Phi;
   int WarmUp;
   double Expected;  // worked out by hand, term by term
+  double Mean = 0;
 };
 
 TEST(ErrorModel, LikelihoodOfTinyRecords) {
@@ -32,10 +33,11 @@ TEST(ErrorModel, LikelihoodOfTinyRecords) {
       {"a gap: two steps to the next", {1, 2, NaN, 4}, 0.5, 0.2, 0.5, 0, -7.233433820742766},
       {"the log, no correlation", {1, 2, NaN, 4}, 0, 0.3, 0, 0, -3.018191806286556},
       {"a warm-up of two", {1, 2, 4, 3}, 0.5, 0.2, 0.5, 2, -3.5231674208499606},
+      {"a mean of 0.1", {1, 2, 4, 3}, 0.5, 0.2, 0.5, 0, -7.613853146563491, 0.1},
   };
   for (const auto& c : cases) {
     const TErrorModel model(c.Measured, TBoxCox{c.Lambda, 0.1}, c.WarmUp);
-    EXPECT_NEAR(model.LogLikelihood(calculated, {c.Sigma, c.Phi}), c.Expected, 1e-12) << c.Name;
+    EXPECT_NEAR(model.LogLikelihood(calculated, {c.Sigma, c.Phi, c.Mean}), c.Expected, 1e-12) << c.Name;
   }
   const TErrorModel model(std::vector<double>{1, 2}, TBoxCox{0.2, 0.1}, 0);
   EXPECT_EQ(model.LogLikelihood(std::vector<double>{1, NaN}, {0.2, 0}), -INFINITY);
@@ -91,7 +93,7 @@ constexpr int KnownReservoirs = 3;
 constexpr double KnownAlpha = 0.35;
 const TErrorParameters KnownError{0.15, 0.7};
 
-TRecord MadeRecord(int n, double gapShare = 0) {
+TRecord MadeRecord(int n, double gapShare = 0, const TErrorParameters& error = KnownError) {
   std::mt19937_64 random(7);
   TRecord r;
   for (int t = 1; t <= n; ++t) {
@@ -108,7 +110,7 @@ TRecord MadeRecord(int n, double gapShare = 0) {
   std::vector<double> run, noise(r.Runoff.size());
   EXPECT_TRUE(PosteriorRun(r.View(), truth, plain, run));
   const TBoxCox bc{0.2, BoxCoxOffset(run)};
-  SimulateResiduals(KnownError, random, noise);
+  SimulateResiduals(error, random, noise);
   for (std::size_t t = 1; t < run.size(); ++t) {
     r.Runoff[t] = bc.Flow(bc.Z(run[t]) + noise[t]);
     if (UnitUniform(random) < gapShare) r.Runoff[t] = NaN;
@@ -136,6 +138,7 @@ TEST(Posterior, SameSeedSameChainsOnOneThreadAndTwo) {
   ASSERT_TRUE(SamplePosterior(r.View(), s, &two, b, error)) << error;
   EXPECT_EQ(a.Chains.States, b.Chains.States);
   EXPECT_EQ(a.Chains.Accepted, b.Chains.Accepted);
+  EXPECT_EQ(a.ErrorChains.States, b.ErrorChains.States);
   EXPECT_GT(a.Chains.Accepted, 0);
   const TPredictiveBands x = PredictiveBands(r.View(), a, s, &one), y = PredictiveBands(r.View(), b, s, &two);
   EXPECT_EQ(x.Q05, y.Q05);
@@ -156,6 +159,7 @@ TEST(Posterior, RecordOfKnownModelAndNoiseInsideTheIntervals) {
   TPosterior p;
   std::string error;
   TBayesSettings settings = Settings(24000);
+  settings.Errors = TErrorInference::Joint;  // every parameter sampled together
   settings.Sampler.MinSteps = 3000;  // a long posterior, not the first that passes R-hat
   ASSERT_TRUE(SamplePosterior(r.View(), settings, &pool, p, error)) << error;
   EXPECT_TRUE(p.Chains.Converged);
@@ -176,6 +180,73 @@ TEST(Posterior, RecordOfKnownModelAndNoiseInsideTheIntervals) {
     const auto [low, high] = Interval(p, v.Of);
     EXPECT_LE(low, v.Truth * (1 + 1e-6)) << v.Name;
     EXPECT_GE(high, v.Truth * (1 - 1e-6)) << v.Name;
+  }
+}
+
+// Staged: the model's parameters first with independent residuals, then
+// the residuals' mean, sigma and correlation given the best run, then the
+// model's parameters with the likelihood tempered to the correlation.
+// The error model's and (tempered: not before) the model's intervals must
+// hold the truth, the stages must have settled, and the band of the
+// record must hold about nine days in ten. (A bias of the truth the first
+// stage partly takes into the model's parameters: none here.)
+TEST(Posterior, StagedInferenceRecoversTheErrorModel) {
+  const TErrorParameters truth{0.15, 0.8, 0};
+  const TRecord r = MadeRecord(900, 0, truth);
+  TWorkPool pool(2);
+  TPosterior p;
+  std::string error;
+  const TBayesSettings s = Settings(24000);
+  ASSERT_TRUE(SamplePosterior(r.View(), s, &pool, p, error)) << error;
+  EXPECT_TRUE(p.ErrorChains.Converged);
+  EXPECT_TRUE(p.Chains.Converged);
+  struct TValue {
+    const char* Name;
+    double Truth, Slack;
+    double (*Of)(const TPosteriorSample&);
+  };
+  const TValue values[] = {
+      {"mean", truth.Mean, 0.02, [](const TPosteriorSample& d) { return d.Error.Mean; }},
+      {"sigma", truth.Sigma, 0.01, [](const TPosteriorSample& d) { return d.Error.Sigma; }},
+      // The residuals of a fitted run keep a little less persistence than
+      // the noise was made with: the fit takes some of it.
+      {"phi", truth.Phi, 0.05, [](const TPosteriorSample& d) { return d.Error.Phi; }},
+  };
+  for (const auto& v : values) {
+    const auto [low, high] = Interval(p, v.Of);
+    EXPECT_LE(low, v.Truth + v.Slack) << v.Name;
+    EXPECT_GE(high, v.Truth - v.Slack) << v.Name;
+    EXPECT_LT(high - low, 0.15) << v.Name;  // and say something
+  }
+  const TValue model[] = {
+      {"reservoirs", KnownReservoirs, 0, [](const TPosteriorSample& d) { return double(d.NrOfRes); }},
+      {"alpha", KnownAlpha, 0, [](const TPosteriorSample& d) { return d.Alpha; }},
+      {"maximum storage", Known.MaxSto, 0, [](const TPosteriorSample& d) { return d.Store.MaxSto; }},
+      {"escape", Known.MaxEsc, 0, [](const TPosteriorSample& d) { return d.Store.MaxEsc; }},
+  };
+  for (const auto& v : model) {
+    const auto [low, high] = Interval(p, v.Of);
+    EXPECT_LE(low, v.Truth * (1 + 1e-6)) << v.Name;
+    EXPECT_GE(high, v.Truth * (1 - 1e-6)) << v.Name;
+  }
+  const TPredictiveBands b = PredictiveBands(r.View(), p, s, &pool);
+  const TBandJudgement j = JudgePredictive(r.Runoff, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, 100);
+  EXPECT_NEAR(j.All.Inside90, 0.9, 0.04);
+  EXPECT_GT(j.All.Reliability, 0.9);
+}
+
+// The fewest runs the command takes, split over the stages, still give
+// every stage draws.
+TEST(Posterior, FewestRunsStillGiveDraws) {
+  const TRecord r = MadeRecord(300);
+  TWorkPool pool(2);
+  for (const auto errors : {TErrorInference::Staged, TErrorInference::Joint}) {
+    TBayesSettings s = Settings(200);
+    s.Errors = errors;
+    TPosterior p;
+    std::string error;
+    EXPECT_TRUE(SamplePosterior(r.View(), s, &pool, p, error)) << error;
+    EXPECT_FALSE(p.Draws.empty());
   }
 }
 

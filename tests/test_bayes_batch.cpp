@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBatchRefusal{"GlueThreshold", " --threshold 0.5", 2, "--threshold goes with --method glue"},
         TBatchRefusal{"LambdaWithGlue", " --method glue --lambda 0.2", 2, "--lambda goes with --method bayes"},
         TBatchRefusal{"LambdaOutOfRange", " --lambda 3", 2, "--lambda must be -1 to 2"},
-        TBatchRefusal{"UnknownErrors", " --errors ar2", 2, "--errors must be ar1 or independent"},
+        TBatchRefusal{"UnknownErrors", " --errors ar2", 2, "--errors must be ar1, joint or independent"},
         TBatchRefusal{"ErrorsWithGlue", " --method glue --errors ar1", 2, "--errors goes with --method bayes"},
         TBatchRefusal{"TooFewRuns", " --samples 50", 2, "--samples must be 200 to"},
         TBatchRefusal{"WarmUpTooLong", " --warm-up 199", 1, "warm-up"}),

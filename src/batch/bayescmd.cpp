@@ -41,13 +41,13 @@ void AppendFloat(std::string& out, double value) {
 std::string DrawsText(const TPosterior& p, bool slowPath) {
   std::string out = "chain,step,max_storage,initial_storage,max_escape,";
   if (slowPath) out += "base_share,base_alpha,";
-  out += "reservoirs,alpha,sigma,phi,log_density\r\n";
+  out += "reservoirs,alpha,mean,sigma,phi,log_density\r\n";
   for (const TPosteriorSample& s : p.Draws) {
     out += std::to_string(s.Chain + 1) + "," + std::to_string(s.Step + 1);
     std::vector<double> values{s.Store.MaxSto, s.Store.IniSto, s.Store.MaxEsc};
     if (slowPath) values.insert(values.end(), {s.BaseShare, s.BaseAlpha});
-    values.insert(values.end(), {static_cast<double>(s.NrOfRes), s.Alpha, s.Error.Sigma,
-                                 s.Error.Phi, s.LogDensity});
+    values.insert(values.end(), {static_cast<double>(s.NrOfRes), s.Alpha, s.Error.Mean,
+                                 s.Error.Sigma, s.Error.Phi, s.LogDensity});
     for (double v : values) {
       out += ',';
       Append(out, v);
@@ -174,11 +174,13 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
   }
   settings.SlowPath = args.Has("--slow-path");
   const std::string errors = OptionOr(args, "--errors", "ar1");
-  if (errors != "ar1" && errors != "independent") {
-    error = "--errors must be ar1 or independent";
+  if (errors != "ar1" && errors != "joint" && errors != "independent") {
+    error = "--errors must be ar1, joint or independent";
     return false;
   }
-  settings.Autoregressive = errors == "ar1";
+  settings.Errors = errors == "ar1"     ? TErrorInference::Staged
+                    : errors == "joint" ? TErrorInference::Joint
+                                        : TErrorInference::Independent;
   return true;
 }
 
@@ -194,16 +196,26 @@ TPredictivePicture PictureOf(const char* name, const TValidationData& data,
           warmUp};
 }
 
-void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings) {
-  const TDreamChains& c = posterior.Chains;
+void PrintChains(const char* what, const char* runs, const TDreamChains& c, bool advise = true) {
   double worst = 0;
   for (double r : c.Rhat) worst = std::max(worst, r);
-  std::cout << "posterior: " << c.Evaluations << " model runs, " << c.States.size()
-            << " chains of " << c.Steps << " steps, acceptance "
-            << FormatFixed(100 * c.AcceptanceRate(), 0, 1) << " %, largest R-hat "
-            << FormatFixed(worst, 0, 3)
-            << (c.Converged ? " (all below 1.2)" : " (not all below 1.2: give more --samples)")
+  std::cout << what << c.Evaluations << runs << c.States.size() << " chains of " << c.Steps
+            << " steps, acceptance " << FormatFixed(100 * c.AcceptanceRate(), 0, 1)
+            << " %, largest R-hat " << FormatFixed(worst, 0, 3)
+            << (c.Converged ? " (all below 1.2)"
+                            : advise ? " (not all below 1.2: give more --samples)" : "")
             << "\n";
+}
+
+void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings) {
+  if (settings.Errors == TErrorInference::Staged) {
+    // Only its best run is used: it need not have settled.
+    PrintChains("first stage, independent residuals: ", " model runs, ", posterior.FirstChains, false);
+    PrintChains("error model given its best run: ", " evaluations, ", posterior.ErrorChains);
+    const double share = EffectiveShare(posterior.Best.Error.Phi);
+    std::cout << "the days count as " << FormatFixed(100 * share, 0, 2) << " % of independent ones\n";
+  }
+  PrintChains("posterior: ", " model runs, ", posterior.Chains);
   const TPosteriorSample& b = posterior.Best;
   std::cout << "best: maximum storage " << FullPrecision(b.Store.MaxSto) << " mm, initial storage "
             << FullPrecision(b.Store.IniSto) << " mm, escape rate "
@@ -212,7 +224,7 @@ void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings)
     std::cout << ", slow path share " << FullPrecision(b.BaseShare) << ", alpha "
               << FullPrecision(b.BaseAlpha);
   std::cout << ", reservoirs " << b.NrOfRes << ", alpha " << FullPrecision(b.Alpha)
-            << ", sigma " << FullPrecision(b.Error.Sigma) << ", phi "
+            << ", mean " << FullPrecision(b.Error.Mean) << ", sigma " << FullPrecision(b.Error.Sigma) << ", phi "
             << FullPrecision(b.Error.Phi) << " (lambda " << FullPrecision(settings.Lambda)
             << ", offset " << FullPrecision(posterior.Transform.Offset) << ")\n";
 }

@@ -224,13 +224,14 @@ std::vector<TCommand> MakeCommands() {
             rain, runoff,
             {"--method", "bayes|glue", "bayes (by default) or glue", false, 0, Choice},
             {"--samples", "N",
-             "glue: how many samples (10000 by default); bayes: the most model runs (20000 by\n"
-             "default; fewer once R-hat of every parameter is below 1.2)", false, 0,
+             "glue: how many samples (10000 by default); bayes: the most model runs of a stage\n"
+             "(20000 by default; fewer once R-hat of every parameter is below 1.2)", false, 0,
              Whole(1, 1000000)},
             {"--lambda", "X", "bayes: the Box-Cox exponent of the flows (0.2 by default, 0 the log)"},
-            {"--errors", "ar1|independent",
-             "bayes: residuals with a lag-one correlation sampled with the rest (ar1, by default)\n"
-             "or independent", false, 0, Choice},
+            {"--errors", "ar1|joint|independent",
+             "bayes: residuals with a lag-one correlation and a mean inferred given the model's\n"
+             "best run (ar1, by default), the correlation sampled with the model's parameters\n"
+             "(joint), or independent", false, 0, Choice},
             {"--objective", ObjectiveValue(), "what judges a sample (nse by default)", false, 0, Choice},
             {"--threshold", "X", "behavioural: an objective of X or more", false, 0, Real(-1e308, 1)},
             {"--best-share", "P",

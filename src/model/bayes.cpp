@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/errorstage.h"
 #include "model/quickrun.h"
 #include "model/routing.h"
 #include "model/search.h"
@@ -29,10 +30,18 @@ std::vector<double> RunMeasured(const TRecordView& record) {
   return measured;
 }
 
+// The slow path no quicker than the cascade (its mean residence time,
+// 1 / its alpha, at least the cascade's, reservoirs / alpha): with one
+// reservoir the two paths are otherwise the same kind of store, and the
+// posterior would hold every set twice, the paths' roles swapped.
+bool SlowerThanCascade(const TPosteriorSample& s, const TBayesSettings& settings) {
+  return !settings.SlowPath || s.BaseAlpha * s.NrOfRes <= s.Alpha;
+}
+
 }  // namespace
 
 std::size_t PosteriorDims(const TBayesSettings& settings) {
-  return (settings.SlowPath ? 9 : 7) - (settings.Autoregressive ? 0 : 1);
+  return (settings.SlowPath ? 9 : 7) - (settings.Errors == TErrorInference::Joint ? 0 : 1);
 }
 
 TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& settings) {
@@ -48,7 +57,7 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
   s.NrOfRes = std::clamp(1 + static_cast<int>(std::floor(x[k++] * MaxReservoirs)), 1, MaxReservoirs);
   s.Alpha = LogScale(PosteriorAlphaLow, PosteriorAlphaHigh, x[k++]);
   s.Error.Sigma = LogScale(SigmaLow, SigmaHigh, x[k++]);
-  s.Error.Phi = settings.Autoregressive ? PhiLow + (PhiHigh - PhiLow) * x[k++] : 0;
+  s.Error.Phi = settings.Errors == TErrorInference::Joint ? PhiLow + (PhiHigh - PhiLow) * x[k++] : 0;
   return s;
 }
 
@@ -75,14 +84,93 @@ bool PosteriorRun(const TRecordView& record, const TPosteriorSample& s,
                   e, settings.Pet, calculated);
 }
 
-bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, TWorkPool* pool,
-                     TPosterior& posterior, std::string& error,
-                     const std::function<void(const TDreamProgress&)>& progress) {
-  if (!(settings.Lambda >= -1 && settings.Lambda <= 2)) {
-    error = "lambda must be -1 to 2 (0: the log of the flows)";
-    return false;
+namespace {
+
+// The draws evenly over the chains' second halves (the chains taken in
+// turn), each mapped by at(state); the state of highest density met.
+template <class TAt>
+void DrawsOf(const TDreamChains& c, std::size_t wanted, TAt at,
+             std::vector<TPosteriorSample>& draws, TPosteriorSample& best) {
+  draws.clear();
+  const std::size_t chains = c.States.size(), steps = static_cast<std::size_t>(c.Steps);
+  const std::size_t from = steps - steps / 2, kept = (steps - from) * chains;
+  const std::size_t count = std::min(kept, std::max<std::size_t>(wanted, 1));
+  for (std::size_t k = 0; k < count && kept > 0; ++k) {
+    const std::size_t index = k * kept / count;
+    const std::size_t chain = index % chains, step = from + index / chains;
+    TPosteriorSample s = at(c.State(chain, step));
+    s.LogDensity = c.LogDensity[chain][step];
+    s.Chain = static_cast<int>(chain);
+    s.Step = static_cast<int>(step);
+    draws.push_back(s);
   }
+  double top = -std::numeric_limits<double>::infinity();
+  for (std::size_t chain = 0; chain < chains; ++chain)
+    for (std::size_t step = 0; step < steps; ++step)
+      if (c.LogDensity[chain][step] > top) {
+        top = c.LogDensity[chain][step];
+        best = at(c.State(chain, step));
+        best.LogDensity = top;
+        best.Chain = static_cast<int>(chain);
+        best.Step = static_cast<int>(step);
+      }
+}
+
+// Given the first stage's best run, the error parameters' chains; the
+// error parameters of the draws (in turn) and of the best (the best met).
+bool ErrorStage(const TRecordView& record, const TErrorModel& model, const TBayesSettings& settings,
+                TWorkPool* pool, TPosterior& posterior, std::vector<TPosteriorSample>& errors) {
+  std::vector<double> calculated;
+  if (!PosteriorRun(record, posterior.Best, settings, calculated)) return false;
+  posterior.ErrorChains = SampleErrorParameters(model, calculated, settings.Sampler, pool);
+  TPosteriorSample best;
+  const auto at = [](std::span<const double> x) {
+    TPosteriorSample s;
+    s.Error = ErrorParametersAt(x);
+    return s;
+  };
+  DrawsOf(posterior.ErrorChains, static_cast<std::size_t>(std::max(settings.Draws, 1)), at, errors, best);
+  posterior.Best.Error = best.Error;
+  return !errors.empty();
+}
+
+using TProgress = std::function<void(const TDreamProgress&)>;
+
+// The progress of one stage as a share of all: its runs after those made.
+TProgress StageProgress(const TProgress& progress, int before, int planned) {
+  if (!progress) return {};
+  return [=](const TDreamProgress& p) { progress({before + p.Evaluations, planned}); };
+}
+
+// The fewest runs a stage of the model's parameters is given: its first
+// archive and two blocks of steps, so that it has draws however small
+// the number of runs asked for.
+int LeastStageRuns(const TDreamSettings& s, std::size_t dims) {
+  const int archive = s.InitialArchive > 0 ? s.InitialArchive : 10 * static_cast<int>(dims);
+  return archive + 2 * std::max(s.ArchiveEvery, 1) * std::max(s.Chains, 3);
+}
+
+}  // namespace
+
+double EffectiveShare(double phi) { return std::fabs(phi) < 1 ? (1 - phi) / (1 + phi) : 0; }
+
+namespace {
+
+// Why the settings cannot be sampled on n points; empty when they can.
+std::string SettingsFault(const TBayesSettings& settings, std::size_t n) {
+  if (!(settings.Lambda >= -1 && settings.Lambda <= 2))
+    return "lambda must be -1 to 2 (0: the log of the flows)";
+  const TPosteriorSample probe = PosteriorAt(std::vector<double>(PosteriorDims(settings), 0.5), settings);
+  return ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n);
+}
+
+}  // namespace
+
+bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, TWorkPool* pool,
+                     TPosterior& posterior, std::string& error, const TProgress& progress) {
   const std::size_t n = record.Size();
+  error = SettingsFault(settings, n);
+  if (!error.empty()) return false;
   const std::vector<double> runMeasured = RunMeasured(record);
   posterior.Transform = TBoxCox{settings.Lambda, BoxCoxOffset(record.Runoff.first(n))};
   if (!(posterior.Transform.Offset > 0)) {
@@ -95,51 +183,54 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
     return false;
   }
   const std::span<const double> times = record.Time.first(n), rains = record.Rain.first(n);
+  double weight = 1;
   const TLogDensity density = [&](std::span<const double> x) {
     thread_local std::vector<double> calculated;
     const TPosteriorSample s = PosteriorAt(x, settings);
+    if (!SlowerThanCascade(s, settings)) return -std::numeric_limits<double>::infinity();
     const TExtensions e = ExtensionsOf(s, settings, n);
     if (!GivenRun(times, rains, runMeasured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated))
       return -std::numeric_limits<double>::infinity();
-    return model.LogLikelihood(calculated, s.Error);
+    return weight * model.LogLikelihood(calculated, s.Error);
   };
-  {
-    const TPosteriorSample probe = PosteriorAt(std::vector<double>(PosteriorDims(settings), 0.5), settings);
-    if (const std::string why = ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n);
-        !why.empty()) {
-      error = why;
-      return false;
-    }
-  }
-  posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, settings.Sampler, pool, progress);
-  const TDreamChains& c = posterior.Chains;
-  posterior.Draws.clear();
-  const std::size_t chains = c.States.size(), steps = static_cast<std::size_t>(c.Steps);
-  const std::size_t from = steps - steps / 2, kept = (steps - from) * chains;
-  const std::size_t draws = std::min<std::size_t>(kept, static_cast<std::size_t>(std::max(settings.Draws, 1)));
-  for (std::size_t k = 0; k < draws && kept > 0; ++k) {
-    // Evenly over the kept states, the chains taken in turn.
-    const std::size_t index = k * kept / draws;
-    const std::size_t chain = index % chains, step = from + index / chains;
-    TPosteriorSample s = PosteriorAt(c.State(chain, step), settings);
-    s.LogDensity = c.LogDensity[chain][step];
-    s.Chain = static_cast<int>(chain);
-    s.Step = static_cast<int>(step);
-    posterior.Draws.push_back(s);
-  }
+  const bool staged = settings.Errors == TErrorInference::Staged;
+  TDreamSettings first = settings.Sampler;
+  const int least = LeastStageRuns(settings.Sampler, PosteriorDims(settings));
+  if (staged) first.MaxEvaluations = std::max(first.MaxEvaluations, least);
+  const int planned = first.MaxEvaluations * (staged ? 2 : 1);
+  posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, first, pool,
+                                   StageProgress(progress, 0, planned));
+  posterior.FirstChains = {};
+  posterior.ErrorChains = {};
+  const auto at = [&](std::span<const double> x) { return PosteriorAt(x, settings); };
+  const auto wanted = static_cast<std::size_t>(std::max(settings.Draws, 1));
+  DrawsOf(posterior.Chains, wanted, at, posterior.Draws, posterior.Best);
   if (posterior.Draws.empty()) {
     error = "too few model runs for a posterior: give more";
     return false;
   }
-  double best = -std::numeric_limits<double>::infinity();
-  for (std::size_t chain = 0; chain < chains; ++chain)
-    for (std::size_t step = 0; step < steps; ++step)
-      if (c.LogDensity[chain][step] > best) {
-        best = c.LogDensity[chain][step];
-        posterior.Best = PosteriorAt(c.State(chain, step), settings);
-        posterior.Best.LogDensity = best;
-        posterior.Best.Chain = static_cast<int>(chain);
-        posterior.Best.Step = static_cast<int>(step);
-      }
+  if (!staged) return true;
+  std::vector<TPosteriorSample> errors;
+  if (!ErrorStage(record, model, settings, pool, posterior, errors)) {
+    error = "the best run of the model could not be made again";
+    return false;
+  }
+  // The model's parameters again, their likelihood tempered to the
+  // independent days the correlated residuals are worth.
+  weight = EffectiveShare(posterior.Best.Error.Phi);
+  TDreamSettings last = settings.Sampler;
+  last.Seed = ~settings.Sampler.Seed;
+  last.MaxEvaluations = first.MaxEvaluations;
+  posterior.FirstChains = std::move(posterior.Chains);
+  posterior.Chains = SampleDreamZs(PosteriorDims(settings), density, last, pool,
+                                   StageProgress(progress, posterior.FirstChains.Evaluations, planned));
+  TPosteriorSample unused;
+  DrawsOf(posterior.Chains, wanted, at, posterior.Draws, unused);
+  if (posterior.Draws.empty()) {
+    error = "too few model runs for a posterior: give more";
+    return false;
+  }
+  for (std::size_t k = 0; k < posterior.Draws.size(); ++k)
+    posterior.Draws[k].Error = errors[k * errors.size() / posterior.Draws.size()].Error;
   return true;
 }

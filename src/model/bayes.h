@@ -35,6 +35,22 @@ inline constexpr double PosteriorAlphaLow = 0.002, PosteriorAlphaHigh = 20;
 inline constexpr double SigmaLow = 1e-3, SigmaHigh = 10;
 inline constexpr double PhiLow = 0, PhiHigh = 0.99;
 
+// How the error model's parameters are inferred.
+// - Staged: first the model's parameters with independent residuals (and
+//   their sigma); then, given the run of highest density, the mean, sigma
+//   and lag-one correlation of the residuals; then the model's parameters
+//   again with the first likelihood tempered by EffectiveShare of that
+//   correlation, so that correlated days do not count as independent ones.
+//   Inferred together with the model's, a correlation near 1 lets the
+//   posterior trade the model's dynamics for a persistent noise where the
+//   model fits poorly; staged, the model's parameters answer for the flow
+//   and the noise for what they leave. Each stage of the model's
+//   parameters has the sampler's evaluations (at least its first archive
+//   and two blocks of steps).
+// - Joint: the correlation and sigma sampled with the model's parameters.
+// - Independent: no correlation, no mean; one stage.
+enum class TErrorInference { Staged, Joint, Independent };
+
 struct TBayesSettings {
   TCalibrationBounds Bounds;
   double Lambda = 0.2;
@@ -42,10 +58,7 @@ struct TBayesSettings {
   bool SlowPath = false;
   std::span<const double> Pet{};  // empty: the designed escape
   double PetMean = 0;             // 0: the mean of Pet
-  // The residuals' lag-one correlation sampled with the rest; off, it is 0
-  // and the residuals independent (the joint inference of a correlation
-  // can trade the model's dynamics for it where the model fits poorly).
-  bool Autoregressive = true;
+  TErrorInference Errors = TErrorInference::Staged;
   TDreamSettings Sampler;
   // Posterior draws the band is made of, taken evenly from the chains'
   // second halves.
@@ -62,7 +75,8 @@ struct TPosteriorSample {
   int Chain = 0, Step = 0;
 };
 
-// The parameters at a point of the unit box; the number of coordinates.
+// The parameters at a point of the unit box; the number of coordinates
+// (of the first stage when staged).
 TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& settings);
 std::size_t PosteriorDims(const TBayesSettings& settings);
 // The model's extensions of a sample.
@@ -76,11 +90,21 @@ bool PosteriorRun(const TRecordView& record, const TPosteriorSample& s,
                   const TBayesSettings& settings, std::vector<double>& calculated);
 
 struct TPosterior {
+  // The chains the draws are taken from.
   TDreamChains Chains;
+  // Staged: the first stage's chains (independent residuals, whose best
+  // run the error model is inferred on) and the chains of the error
+  // model's mean, sigma and correlation given that run; empty otherwise.
+  TDreamChains FirstChains, ErrorChains;
   TBoxCox Transform;
   std::vector<TPosteriorSample> Draws;  // from the second halves, in chain order
   TPosteriorSample Best;                // the highest density met
 };
+
+// The share of a record's points whose information a series of lag-one
+// correlation phi holds: (1 - phi) / (1 + phi), the variance of a mean of
+// independent points over that of correlated ones.
+double EffectiveShare(double phi);
 
 // Refuses (error set, nothing sampled) a record with no measured point
 // after the warm-up or a lambda outside -1..2.

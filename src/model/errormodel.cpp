@@ -69,7 +69,7 @@ double TErrorModel::LogLikelihood(std::span<const double> calculated,
   for (std::size_t k = 0; k < Points.size(); ++k) {
     const std::uint32_t t = Points[k];
     if (t >= calculated.size()) return MinusInfinity;
-    const double e = ZMeasured[k] - BoxCox.Z(calculated[t]);
+    const double e = ZMeasured[k] - BoxCox.Z(calculated[t]) - error.Mean;
     if (!std::isfinite(e)) return MinusInfinity;
     double mean = 0, var = stationary, logVar;
     if (k > 0) {
@@ -103,4 +103,6 @@ void SimulateResiduals(const TErrorParameters& error, std::mt19937_64& random,
   residuals[0] = error.Sigma / std::sqrt(1 - phi * phi) * StandardNormal(random);
   for (std::size_t t = 1; t < residuals.size(); ++t)
     residuals[t] = phi * residuals[t - 1] + error.Sigma * StandardNormal(random);
+  if (error.Mean != 0)
+    for (double& e : residuals) e += error.Mean;
 }

@@ -34,6 +34,9 @@ double BoxCoxOffset(std::span<const double> measured);
 struct TErrorParameters {
   double Sigma = 0.1;  // of the innovation, in transformed flows
   double Phi = 0;      // the lag-one correlation, -1 < Phi < 1
+  // The residuals' mean: a bias of the model in transformed flows that the
+  // prediction takes off again.
+  double Mean = 0;
 };
 
 // The measured side of the likelihood, made once a record: the transformed
@@ -57,7 +60,9 @@ private:
 };
 
 // One realisation of the residuals over n points, from the stationary
-// distribution at the first: what the predictive band adds to a run.
+// distribution at the first (each point's spread is the marginal
+// sigma^2 / (1 - phi^2)), about the mean: what the predictive band adds to
+// a run.
 void SimulateResiduals(const TErrorParameters& error, std::mt19937_64& random,
                        std::span<double> residuals);
 

@@ -16,18 +16,18 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The draws as columns, as the command's _samples.csv has them.
 py::dict DrawColumns(const TPosterior& p, bool slowPath) {
-  std::vector<std::vector<double>> columns(slowPath ? 10 : 8);
+  std::vector<std::vector<double>> columns(slowPath ? 11 : 9);
   std::vector<int> chain, step, reservoirs;
   for (const TPosteriorSample& s : p.Draws) {
     chain.push_back(s.Chain + 1), step.push_back(s.Step + 1), reservoirs.push_back(s.NrOfRes);
     std::vector<double> values{s.Store.MaxSto, s.Store.IniSto, s.Store.MaxEsc};
     if (slowPath) values.insert(values.end(), {s.BaseShare, s.BaseAlpha});
-    values.insert(values.end(), {s.Alpha, s.Error.Sigma, s.Error.Phi, s.LogDensity});
+    values.insert(values.end(), {s.Alpha, s.Error.Mean, s.Error.Sigma, s.Error.Phi, s.LogDensity});
     for (std::size_t k = 0; k < values.size(); ++k) columns[k].push_back(values[k]);
   }
   std::vector<const char*> names{"max_storage", "initial_storage", "max_escape"};
   if (slowPath) names.insert(names.end(), {"base_share", "base_alpha"});
-  names.insert(names.end(), {"alpha", "sigma", "phi", "log_density"});
+  names.insert(names.end(), {"alpha", "mean", "sigma", "phi", "log_density"});
   py::dict d;
   d["chain"] = py::array_t<int>(static_cast<py::ssize_t>(chain.size()), chain.data());
   d["step"] = py::array_t<int>(static_cast<py::ssize_t>(step.size()), step.data());
@@ -48,6 +48,7 @@ py::dict BestDict(const TPosteriorSample& s, bool slowPath) {
   if (slowPath) d["base_share"] = s.BaseShare, d["base_alpha"] = s.BaseAlpha;
   d["reservoirs"] = s.NrOfRes;
   d["alpha"] = s.Alpha;
+  d["mean"] = s.Error.Mean;
   d["sigma"] = s.Error.Sigma;
   d["phi"] = s.Error.Phi;
   d["log_density"] = s.LogDensity;

@@ -145,8 +145,11 @@ TBayesSettings BayesArgs(const TGlueArgs& g, const py::handle& samples, double l
       samples.is_none() ? 20000 : WholeArg(samples, "samples", LeastRuns, MostRuns);
   if (!(lambda >= -1 && lambda <= 2)) Refuse("lambda_", "must be -1 to 2 (0: the log of the flows)");
   settings.Lambda = lambda;
-  if (errors != "ar1" && errors != "independent") Refuse("errors", "must be ar1 or independent");
-  settings.Autoregressive = errors == "ar1";
+  if (errors != "ar1" && errors != "joint" && errors != "independent")
+    Refuse("errors", "must be ar1, joint or independent");
+  settings.Errors = errors == "ar1"     ? TErrorInference::Staged
+                    : errors == "joint" ? TErrorInference::Joint
+                                        : TErrorInference::Independent;
   return settings;
 }
 
@@ -207,12 +210,14 @@ calibrate.
 
 method "bayes" (the default): the store, reservoirs, alpha (and with
 slow_path the slow reservoir) and the error model (Box-Cox transformed
-flows of exponent lambda_, residuals of a lag-one correlation phi with
-errors="ar1" or independent with errors="independent", an innovation of
-standard deviation sigma) sampled from their posterior by DREAM(ZS) in at
-most samples model runs (20000 when None). Returns a dict: "samples" (the
-draws as arrays: chain, step, the parameters, reservoirs, alpha, sigma,
-phi, log_density), "best" (the sample of the highest density), "transform"
+flows of exponent lambda_, residuals of mean "mean", a lag-one correlation
+phi and an innovation of standard deviation sigma) sampled from their
+posterior by DREAM(ZS) in at most samples model runs a stage (20000 when
+None). errors="ar1": in stages, the model first with independent
+residuals, then mean, sigma and phi given its best run, then the model
+again; "joint": all together; "independent": phi 0. Returns a dict:
+"samples" (the draws as arrays: chain, step, the parameters, reservoirs,
+alpha, mean, sigma, phi, log_density), "best" (the sample of the highest density), "transform"
 (lambda and the offset of the flows), "bands" (time, best, q05, q25, q50,
 q75, q95 of the runoff with noise, p05 and p95 of the runoff alone, pit and
 crps of each measured point), "statistics" ("all" and "top_tenth" of the

@@ -93,10 +93,12 @@ void TUncertaintyPanel::BayesFinished() {
   const TDreamChains& c = FPosterior->Chains;
   double worst = 0;
   for (double r : c.Rhat) worst = std::max(worst, r);
-  ShowFigure(SampleProgress, QString("%1 model runs").arg(c.Evaluations));
+  // Staged, the runs of the first stage count too.
+  const int runs = c.Evaluations + FPosterior->FirstChains.Evaluations;
+  ShowFigure(SampleProgress, QString("%1 model runs").arg(runs));
   ShowFigure(BehaviouralLabel,
              QString("Posterior of %1 model runs in %2 chains, acceptance %3, largest R-hat %4%5")
-                 .arg(c.Evaluations)
+                 .arg(runs)
                  .arg(c.States.size())
                  .arg(Percent(c.AcceptanceRate()), FixedFigure(worst, 3),
                       c.Converged ? "" : " (above 1.2: sample more)"));
