@@ -91,23 +91,24 @@ void Want(std::vector<int>& wanted, int j, int r) {
   if (j >= 0 && j < static_cast<int>(wanted.size())) wanted[static_cast<std::size_t>(j)] = std::max(wanted[static_cast<std::size_t>(j)], r);
 }
 
+// The points wanted beyond what is known, the longest cascades first, a
+// pass of GuessLanes points at a time as long as its longest needs.
 void Fill(const TGuessRun& run, TLatticeSums& lattice, const std::vector<int>& wanted) {
-  std::vector<int> ks;
-  std::vector<int> js;
-  int reservoirs = 0;
+  std::vector<std::size_t> js;
   for (std::size_t j = 0; j < wanted.size(); ++j)
-    if (wanted[j] > lattice.Known[j]) {
-      js.push_back(static_cast<int>(j));
-      ks.push_back(Lattice()[j]);
-      reservoirs = std::max(reservoirs, wanted[j]);
-    }
-  if (ks.empty()) return;
+    if (wanted[j] > lattice.Known[j]) js.push_back(j);
+  std::stable_sort(js.begin(), js.end(), [&](std::size_t a, std::size_t b) { return wanted[a] > wanted[b]; });
   std::vector<std::array<double, MaxReservoirs + 1>> sums;
-  run.Sums(ks, reservoirs, sums);
-  for (std::size_t i = 0; i < js.size(); ++i) {
-    const auto j = static_cast<std::size_t>(js[i]);
-    lattice.Sum[j] = sums[i];
-    lattice.Known[j] = reservoirs;
+  for (std::size_t first = 0; first < js.size(); first += GuessLanes) {
+    const std::size_t last = std::min(js.size(), first + GuessLanes);
+    const int reservoirs = wanted[js[first]];
+    std::vector<int> ks;
+    for (std::size_t i = first; i < last; ++i) ks.push_back(Lattice()[js[i]]);
+    run.Sums(ks, reservoirs, sums);
+    for (std::size_t i = first; i < last; ++i) {
+      lattice.Sum[js[i]] = sums[i - first];
+      lattice.Known[js[i]] = reservoirs;
+    }
   }
 }
 
@@ -123,7 +124,7 @@ TLatticeSums LookOverLattice(const TGuessRun& run, const TPairHint& hint) {
       break;
     }
     const int j = LatticeIndexOf(std::min(hint.Candidate[r], AlphaCandidates));
-    for (int d = -1; d <= 1; ++d) Want(wanted, j + d, MaxReservoirs);
+    for (int d = -1; d <= 1; ++d) Want(wanted, j + d, r);
   }
   // The least sum may also lie apart from the hint's, at the ends most
   // often (alpha so small that the cascade hardly moves).
