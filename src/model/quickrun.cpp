@@ -58,40 +58,29 @@ void Cascade(TScratch& s, const TRouted& r, int nrOfRes, double alpha, const TEx
     for (std::size_t t = 0; t < n; ++t) calculated[t] += s.Slow[t];
 }
 
-// The store routed, its pair guessed by guess, and the runoff of that pair.
-template <class TGuess>
-TQuickRun Judged(std::span<const double> times, std::span<const double> rains,
-                 std::span<const double> measured, const TStoreParameters& store,
-                 const TExtensions& extensions, std::span<const double> pet,
-                 std::vector<double>& calculated, const TGuess& guess) {
-  thread_local TScratch scratch;
-  const TRouted routed = Route(scratch, times, rains, measured, store, extensions, pet);
-  if (!routed.Ok) return {};
-  const TPairGuess pair = guess(routed);
-  if (!pair.Valid) return {};
-  TQuickRun run{true, pair.NrOfRes, AlphaCandidateTable()[pair.Candidate]};
-  Cascade(scratch, routed, run.NrOfRes, run.Alpha, extensions, calculated);
-  return run;
-}
-
 }  // namespace
 
 TQuickRun QuickRun(std::span<const double> times, std::span<const double> rains,
                    std::span<const double> measured, const TStoreParameters& store,
                    const TExtensions& extensions, std::span<const double> pet,
                    std::vector<double>& calculated) {
-  return Judged(times, rains, measured, store, extensions, pet, calculated, [](const TRouted& r) {
-    return GuessBestPair(r.Target, r.Recharge, r.Delta, AlphaCandidateTable());
-  });
+  TPairHint found;
+  return QuickRunNear(times, rains, measured, store, extensions, pet, {}, found, calculated);
 }
 
 TQuickRun QuickRunNear(std::span<const double> times, std::span<const double> rains,
                        std::span<const double> measured, const TStoreParameters& store,
                        const TExtensions& extensions, std::span<const double> pet,
                        const TPairHint& hint, TPairHint& found, std::vector<double>& calculated) {
-  return Judged(times, rains, measured, store, extensions, pet, calculated, [&](const TRouted& r) {
-    return GuessPairNear(r.Target, r.Recharge, r.Delta, AlphaCandidateTable(), hint, &found);
-  });
+  thread_local TScratch scratch;
+  const TRouted routed = Route(scratch, times, rains, measured, store, extensions, pet);
+  if (!routed.Ok) return {};
+  const TPairGuess pair = GuessPairNear(routed.Target, routed.Recharge, routed.Delta,
+                                        AlphaCandidateTable(), hint, &found);
+  if (!pair.Valid) return {};
+  TQuickRun run{true, pair.NrOfRes, AlphaCandidateTable()[pair.Candidate]};
+  Cascade(scratch, routed, run.NrOfRes, run.Alpha, extensions, calculated);
+  return run;
 }
 
 bool GivenRun(std::span<const double> times, std::span<const double> rains,

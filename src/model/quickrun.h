@@ -1,5 +1,5 @@
 // The quick judgement of one store: the recharge, a quick guess at the
-// reservoirs and alpha (GuessBestPair), and the runoff of that pair. What
+// reservoirs and alpha (GuessPairNear), and the runoff of that pair. What
 // a search of many stores looks at before the whole determination
 // confirms the few that matter; the pair it finds is a real pair, and the
 // runoff is exactly that pair's.
