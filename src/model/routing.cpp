@@ -87,10 +87,15 @@ void RouteSlowPath(double share, double alpha, double delta, std::span<const dou
   slow[0] = share * first;
   quick[0] = (1 - share) * first;
   target[0] = IsMeasured(measured[0]) ? quick[0] : measured[0];
+  // The slow store's last value in a register: the series may overlap for
+  // all the compiler knows, and a value read back from memory would lengthen
+  // every step's chain.
+  double last = slow[0];
   for (std::size_t t = 1; t < n; ++t) {
-    slow[t] = c * slow[t - 1] + inflow * rech[t];
+    last = c * last + inflow * rech[t];
+    slow[t] = last;
     quick[t] = (1 - share) * rech[t];
-    target[t] = measured[t] - slow[t];
+    target[t] = measured[t] - last;
   }
 }
 
