@@ -2,7 +2,7 @@
 // starts where the pair of a store judged before lay. A calibration judges
 // thousands of stores that differ little from one another, and their pairs
 // differ as little: looking near the last one costs a few passes over the
-// record where a look over every alpha costs some thirty.
+// record where a look over every alpha costs some twenty-five.
 #pragma once
 
 #include <span>
