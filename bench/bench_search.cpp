@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "model/pairguess.h"
 #include "model/search.h"
 #include "model/workpool.h"
 
@@ -70,10 +71,26 @@ void Guess(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GuessBestPair(meas, rech, 1.0, AlphaCandidateTable()).SumSq);
 }
 
+// The guess near the pairs of a store judged before (here the same
+// series' own), as the calibration makes it for each candidate after the
+// first; and from no hint, a look over every alpha's lattice.
+void GuessNear(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const TSeries s = MakeSeries(n);
+  const std::span<const double> meas(s.RunMeas.data() + 1, static_cast<std::size_t>(n));
+  const std::span<const double> rech(s.Rech.data() + 1, static_cast<std::size_t>(n));
+  TPairHint hint;
+  if (state.range(1) == 1) GuessPairNear(meas, rech, 1.0, AlphaCandidateTable(), {}, &hint);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(GuessPairNear(meas, rech, 1.0, AlphaCandidateTable(), hint).SumSq);
+  state.SetLabel(state.range(1) == 1 ? "near the pairs found before" : "no hint");
+}
+
 }  // namespace
 
 BENCHMARK(Straightforward)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fast)->ArgsProduct({{100, 500, 1500, 10958}, {1, 0}})->ArgNames({"points", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Guess)->Arg(1500)->Arg(10958)->Unit(benchmark::kMillisecond);
+BENCHMARK(GuessNear)->ArgsProduct({{1500, 10958}, {1, 0}})->ArgNames({"points", "hint"})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include "model/calibrationproblem.h"
 #include "model/criteria.h"
 #include "model/engine.h"
+#include "model/pairguess.h"
 #include "model/searchsteps.h"
 
 class TWorkPool;
@@ -144,7 +145,9 @@ private:
   // guessed by least squares for its store; each new one judged once, the
   // order of the list deciding everything after.
   std::vector<double> JudgeByGuess(const std::vector<TCoordinates>& xs, const TProgress& progress);
-  TCalibrationPoint GuessOne(const TParameterValues& values) const;
+  // One store with its pair guessed near hint's; found gets its own.
+  TCalibrationPoint GuessOne(const TParameterValues& values, const TPairHint& hint,
+                             TPairHint& found) const;
   TCalibrationPoint Confirm(const TProgress& progress);
   TCalibrationPoint Determine(const TModelSetup& setup);
   void Report(const TProgress& progress);
@@ -155,6 +158,7 @@ private:
   TWorkPool* Pool;
   std::map<TParameterValues, TCalibrationPoint> Guessed;
   TCalibrationPoint BestGuess;
+  TPairHint BestHint;
   int EvaluationCount = 0;
   int Planned = 0;
 };

@@ -21,7 +21,7 @@ constexpr int EvolutionEstimate = Population * (TEvolution{}.MinGenerations + TE
 // the compass makes with one step along coordinates not rounded.
 constexpr int PolishEstimate = 250;
 constexpr int CompassMoves = 25;
-// The best guesses judged by the whole determination at the end.
+// The best guesses judged by the whole determination at the end, at most.
 constexpr int ConfirmedStores = 3;
 
 TCalibrationPoint PointOf(const TRun& run, const TStoreParameters& store, TObjective objective) {
@@ -53,7 +53,8 @@ TCalibration::TCalibration(const TRecordView& record, const TCalibrationSettings
   Task.Add(CascadePart());
 }
 
-TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values) const {
+TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values, const TPairHint& hint,
+                                         TPairHint& found) const {
   thread_local std::vector<double> calculated, inflow;
   const TRecordView& record = Task.Record();
   const std::size_t n = record.Size();
@@ -62,8 +63,9 @@ TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values) const {
   point.Store = setup.Store;
   point.Extensions = setup.Extensions;
   if (!ExtensionsFault(setup.Extensions, Settings.Pet, n, Task.Temperature()).empty()) return point;
-  const TQuickRun run = QuickRun(record.Time.first(n), Task.Inflow(setup, inflow), Task.Prepared().Measured(),
-                                 setup.Store, setup.Extensions, Settings.Pet, calculated);
+  const TQuickRun run =
+      QuickRunNear(record.Time.first(n), Task.Inflow(setup, inflow), Task.Prepared().Measured(),
+                   setup.Store, setup.Extensions, Settings.Pet, hint, found, calculated);
   if (!run.Valid) return point;
   point.Valid = true;
   point.NrOfRes = run.NrOfRes;
@@ -84,11 +86,17 @@ std::vector<double> TCalibration::JudgeByGuess(const std::vector<TCoordinates>& 
     if (!Guessed.count(keys.back()) && std::find(fresh.begin(), fresh.end(), keys.back()) == fresh.end())
       fresh.push_back(keys.back());
   }
+  // Every guess of the list starts from the pairs of the best store so far,
+  // which the list does not change: the same on any number of threads.
   std::vector<TCalibrationPoint> judged(fresh.size());
-  ForEachOn(Pool, fresh.size(), [&](std::size_t i) { judged[i] = GuessOne(fresh[i]); });
+  std::vector<TPairHint> found(fresh.size());
+  ForEachOn(Pool, fresh.size(), [&](std::size_t i) { judged[i] = GuessOne(fresh[i], BestHint, found[i]); });
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     Guessed.emplace(fresh[i], judged[i]);
-    if (judged[i].Objective > BestGuess.Objective) BestGuess = judged[i];
+    if (judged[i].Objective > BestGuess.Objective) {
+      BestGuess = judged[i];
+      BestHint = found[i];
+    }
   }
   EvaluationCount += static_cast<int>(fresh.size());
   std::vector<double> objectives;
@@ -175,6 +183,9 @@ TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
   for (const TCalibrationPoint& guess : ranked) {
     const TCalibrationPoint exact = Determine({guess.Store, guess.Extensions});
     if (exact.Objective > found.Objective) found = exact;
+    // The guess had the determination's own pair, so its objective was the
+    // exact one, and the guesses after it are lower.
+    if (exact.Valid && exact.NrOfRes == guess.NrOfRes && exact.Alpha == guess.Alpha) break;
   }
   Report(progress);
   return found;
@@ -183,6 +194,7 @@ TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
 TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   Guessed.clear();
   BestGuess = TCalibrationPoint();
+  BestHint = TPairHint();
   EvaluationCount = 0;
   TSearchSpace whole, narrower;
   for (std::size_t i = 0; i < Task.Dims(); ++i) {
@@ -207,6 +219,7 @@ TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   const TCalibrationPoint confirmed = Confirm(progress);
   Guessed.clear();
   BestGuess = TCalibrationPoint();
+  BestHint = TPairHint();
   TCoordinates seed = SpreadPoints(whole, 1).front();
   if (confirmed.Valid) {
     const TParameterValues values = Task.ValuesOf({confirmed.Store, confirmed.Extensions});

@@ -64,11 +64,19 @@ TQuickRun QuickRun(std::span<const double> times, std::span<const double> rains,
                    std::span<const double> measured, const TStoreParameters& store,
                    const TExtensions& extensions, std::span<const double> pet,
                    std::vector<double>& calculated) {
+  TPairHint found;
+  return QuickRunNear(times, rains, measured, store, extensions, pet, {}, found, calculated);
+}
+
+TQuickRun QuickRunNear(std::span<const double> times, std::span<const double> rains,
+                       std::span<const double> measured, const TStoreParameters& store,
+                       const TExtensions& extensions, std::span<const double> pet,
+                       const TPairHint& hint, TPairHint& found, std::vector<double>& calculated) {
   thread_local TScratch scratch;
   const TRouted routed = Route(scratch, times, rains, measured, store, extensions, pet);
   if (!routed.Ok) return {};
-  const TPairGuess pair =
-      GuessBestPair(routed.Target, routed.Recharge, routed.Delta, AlphaCandidateTable());
+  const TPairGuess pair = GuessPairNear(routed.Target, routed.Recharge, routed.Delta,
+                                        AlphaCandidateTable(), hint, &found);
   if (!pair.Valid) return {};
   TQuickRun run{true, pair.NrOfRes, AlphaCandidateTable()[pair.Candidate]};
   Cascade(scratch, routed, run.NrOfRes, run.Alpha, extensions, calculated);

@@ -1,5 +1,5 @@
 // The quick judgement of one store: the recharge, a quick guess at the
-// reservoirs and alpha (GuessBestPair), and the runoff of that pair. What
+// reservoirs and alpha (GuessPairNear), and the runoff of that pair. What
 // a search of many stores looks at before the whole determination
 // confirms the few that matter; the pair it finds is a real pair, and the
 // runoff is exactly that pair's.
@@ -10,6 +10,7 @@
 
 #include "files/extensions.h"
 #include "files/storeparameters.h"
+#include "model/pairguess.h"
 
 struct TQuickRun {
   bool Valid = false;  // the routing went through and some sum was finite
@@ -24,6 +25,13 @@ TQuickRun QuickRun(std::span<const double> times, std::span<const double> rains,
                    std::span<const double> measured, const TStoreParameters& store,
                    const TExtensions& extensions, std::span<const double> pet,
                    std::vector<double>& calculated);
+
+// The same with the pair guessed near hint, the pairs of a store nearby
+// (GuessPairNear); found gets this store's.
+TQuickRun QuickRunNear(std::span<const double> times, std::span<const double> rains,
+                       std::span<const double> measured, const TStoreParameters& store,
+                       const TExtensions& extensions, std::span<const double> pet,
+                       const TPairHint& hint, TPairHint& found, std::vector<double>& calculated);
 
 // The runoff of a store with reservoirs and alpha given, as the
 // determination's reconstruction makes it (to the last bit); false when the

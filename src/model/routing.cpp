@@ -86,26 +86,60 @@ void RouteSlowPath(double share, double alpha, double delta, std::span<const dou
   slow[0] = share * first;
   quick[0] = (1 - share) * first;
   target[0] = IsMeasured(measured[0]) ? quick[0] : measured[0];
+  // The slow store's last value in a register: the series may overlap for
+  // all the compiler knows, and a value read back from memory would lengthen
+  // every step's chain.
+  double last = slow[0];
   for (std::size_t t = 1; t < n; ++t) {
-    slow[t] = c * slow[t - 1] + inflow * rech[t];
+    last = c * last + inflow * rech[t];
+    slow[t] = last;
     quick[t] = (1 - share) * rech[t];
-    target[t] = measured[t] - slow[t];
+    target[t] = measured[t] - last;
   }
 }
+
+namespace {
+
+// Points outside, reservoirs inside, the last values in registers: the
+// reservoirs' chains of dependent steps overlap instead of following one
+// another. Every value is computed exactly as row by row.
+template <std::size_t R>
+void CascadeInterleaved(double c, double share, const double* rech, std::size_t points,
+                        double* const* rows) {
+  double last[R];
+  for (std::size_t r = 0; r < R; ++r) last[r] = rows[r][0];
+  for (std::size_t t = 1; t < points; ++t) {
+    double in = rech[t];
+    for (std::size_t r = 0; r < R; ++r) {
+      last[r] = c * last[r] + share * in;
+      rows[r][t] = last[r];
+      in = last[r];
+    }
+  }
+}
+
+}  // namespace
 
 void RouteCascadeRows(double alpha, double delta, double firstRunoff, std::span<const double> rech,
                       std::span<double* const> rows) {
   const double c = std::exp(-alpha * delta);
   const double share = 1 - c;
   const std::size_t points = rech.size();
-  if (points == 0) return;
-  // Reservoirs outside, points inside: each value needs only the one before
-  // it in its row and the one above it in its column.
+  if (points == 0 || rows.empty()) return;
+  // Each value needs only the one before it in its row and the one above it
+  // in its column.
+  for (std::size_t r = 0; r < rows.size(); ++r) rows[r][0] = r == 0 ? firstRunoff : c * rows[r - 1][0];
+  switch (rows.size()) {
+    case 1: return CascadeInterleaved<1>(c, share, rech.data(), points, rows.data());
+    case 2: return CascadeInterleaved<2>(c, share, rech.data(), points, rows.data());
+    case 3: return CascadeInterleaved<3>(c, share, rech.data(), points, rows.data());
+    case 4: return CascadeInterleaved<4>(c, share, rech.data(), points, rows.data());
+    case 5: return CascadeInterleaved<5>(c, share, rech.data(), points, rows.data());
+    default: break;
+  }
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    double* run = rows[r];
-    run[0] = r == 0 ? firstRunoff : c * rows[r - 1][0];
     const double* inflow = r == 0 ? rech.data() : rows[r - 1];
-    for (std::size_t t = 1; t < points; ++t) run[t] = c * run[t - 1] + share * inflow[t];
+    for (std::size_t t = 1; t < points; ++t) rows[r][t] = c * rows[r][t - 1] + share * inflow[t];
   }
 }
 

@@ -231,6 +231,20 @@ void SumSqOfCandidates(std::span<const double> measured, std::span<const double>
                  CascadeStart(measured), c, share, out);
 }
 
+}  // namespace
+
+static_assert(Lanes == GuessLanes);
+
+void SumSqOfCandidatesFlushed(std::span<const double> measured, std::span<const double> rech,
+                              double delta, const double (&candidates)[CascadeColumns + 1],
+                              const int* ks, int count, int reservoirs,
+                              double (&out)[MaxReservoirs + 1][GuessLanes]) {
+  const TFlushTiny flush;
+  SumSqOfCandidates(measured, rech, delta, candidates, ks, count, reservoirs, out);
+}
+
+namespace {
+
 // The coarse candidates of the guess: whole blocks, log-spaced from the
 // first to the last.
 std::vector<int> CoarseCandidates() {

@@ -57,3 +57,13 @@ struct TPairGuess {
 };
 TPairGuess GuessBestPair(std::span<const double> measured, std::span<const double> rech,
                          double delta, const double (&candidates)[CascadeColumns + 1]);
+
+// Sums of squares of up to GuessLanes candidates given by index (ks, count
+// of them) for the cascades of 1..reservoirs in one pass, with tiny runs
+// flushed to zero as the guess has them: out[r][i] for candidate ks[i];
+// lanes left over repeat the last one. Series 0-based, of one length.
+inline constexpr int GuessLanes = 8;
+void SumSqOfCandidatesFlushed(std::span<const double> measured, std::span<const double> rech,
+                              double delta, const double (&candidates)[CascadeColumns + 1],
+                              const int* ks, int count, int reservoirs,
+                              double (&out)[MaxReservoirs + 1][GuessLanes]);
