@@ -13,6 +13,7 @@
 #include "batch/commands.h"
 #include "batch/consoledialogs.h"
 #include "batch/fitoptions.h"
+#include "batch/snowbands.h"
 #include "batch/tableargs.h"
 #include "batch/validatecmd.h"
 #include "base/numformat.h"
@@ -130,6 +131,12 @@ int CalibrateCommand(int argc, char** argv) {
   if (!GetFitOptions(args, objective, bounds, error)) return UsageError(error);
   int warmUp = 0;
   if (!GetWarmUp(args, warmUp, error)) return UsageError(error);
+  TExtensions snowDefaults;
+  if (bool usage = true; !GetSnowBands(args, snowDefaults, error, usage)) {
+    if (usage) return UsageError(error);
+    std::cerr << error << "\n";
+    return ExitFailed;
+  }
   const bool validate = args.Options.count("--validate") > 0;
   if (!validate && (args.Options.count("--validate-from") || args.Options.count("--validate-to")))
     return UsageError("--validate-from and --validate-to go with --validate DATA2");
@@ -225,6 +232,7 @@ int CalibrateCommand(int argc, char** argv) {
   settings.WarmUp = warmUp;
   settings.SlowPath = slowPath;
   settings.Pet = data.Pets;
+  settings.SnowDefaults = snowDefaults;
   SetSnow(args.Has("--snow"), data, settings, std::cerr);
   TCalibration calibration(data.View(), settings, &pool);
   const TCalibrationPoint before =

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "batch/batchargs.h"
+#include "batch/snowbands.h"
 #include "model/criteria.h"
 
 namespace {
@@ -69,6 +70,12 @@ const std::vector<TOption>& TableOptions() {
        '&'},
   };
   return options;
+}
+
+// Two lists of options, one after the other.
+std::vector<TOption> Joined(std::vector<TOption> first, const std::vector<TOption>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
 // The options of a command that reads tables: its own, then the table's.
@@ -161,7 +168,7 @@ std::vector<TCommand> MakeCommands() {
              "temperature column: its degree-day factor (mm per degree C per time unit), the\n"
              "weight of its temperature memory and its rain/snow threshold searched with the rest;\n"
              "left out, with a note, when DATA has no temperature"}},
-           {{"--force", nullptr, "replace an existing BEST.inp or MODEL.json"}})},
+           Joined(SnowBandOptions(), {{"--force", nullptr, "replace an existing BEST.inp or MODEL.json"}}))},
       {"validate", ValidateCommand, "FITTED DATA",
        "validate: judges a fitted model on the data of another period: the determination's\n"
        "reconstruction with FITTED's reservoirs, alpha and store parameters, without a search;\n"
