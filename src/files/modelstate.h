@@ -29,7 +29,7 @@ struct TModelState {
   double SnowThermal = 0;
   // With elevation bands, each band's pack and memory (the two above then
   // the bands' means, for the reader); empty without.
-  std::vector<double> BandPacks, BandMemories;
+  std::vector<double> BandPacks{}, BandMemories{};
   bool operator==(const TModelState&) const = default;
 };
 

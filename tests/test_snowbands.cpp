@@ -1,0 +1,234 @@
+// The snow pack in elevation bands: one band is the single pack to the last
+// bit, the bands keep the water, a high band gets snow while the station
+// rains, a run split anywhere is the whole run, and what the command line,
+// the model file and a hypsometry file refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "files/hypsometry.h"
+#include "files/modelfile.h"
+#include "files/modelstate.h"
+#include "model/simulation.h"
+#include "model/snow.h"
+#include "support/batch_run.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A daily record of winters and summers.
+struct TSeasons {
+  std::vector<double> Time, Rain, Temperature;
+  explicit TSeasons(int days) {
+    for (int i = 0; i < days; ++i) {
+      Time.push_back(i + 1);
+      Rain.push_back(i % 3 == 2 ? 0 : 4 + 3 * std::sin(i * 0.7));
+      Temperature.push_back(-10 * std::cos(2 * std::numbers::pi * i / 365.25) + 4 +
+                            4 * std::sin(i * 1.3));
+    }
+  }
+};
+
+TExtensions Banded(const std::vector<double>& curve, int n, const TSeasons& r) {
+  TExtensions e;
+  e.Snow = true;
+  e.SnowFactor = 3;
+  e.SnowWeight = 0.7;
+  const std::vector<double> bands = BandsOfCurve(curve, n);
+  e.SnowBands = static_cast<int>(bands.size());
+  for (std::size_t k = 0; k < bands.size(); ++k) e.BandElevation[k] = bands[k];
+  e.StationElevation = CurveMedian(curve);
+  MeasureSnowfall(e, r.Temperature, r.Rain, DaysPerYear);
+  return e;
+}
+
+const std::vector<double> Curve{400, 900, 1300, 1500, 1700, 2600};
+
+TEST(SnowBands, OneBandIsTheSinglePackToTheLastBit) {
+  const TSeasons r(3000);
+  const TExtensions one = Banded(Curve, 1, r);
+  TExtensions plain = one;
+  plain.SnowBands = 0;
+  ASSERT_EQ(one.BandSnowYear[0], plain.SnowYear);
+  std::vector<double> a(r.Rain.size()), b(r.Rain.size());
+  TSnowTrace ta, tb;
+  RouteSnow(one, r.Temperature, r.Rain, a, &ta);
+  RouteSnow(plain, r.Temperature, r.Rain, b, &tb);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(ta.Swe, tb.Swe);
+  EXPECT_EQ(ta.Melt, tb.Melt);
+  const TSimulation sa = Simulate({{80, 40, 1}, 2, 0.2, one}, {r.Time, r.Rain, {}, {}, r.Temperature});
+  const TSimulation sb = Simulate({{80, 40, 1}, 2, 0.2, plain}, {r.Time, r.Rain, {}, {}, r.Temperature});
+  ASSERT_TRUE(sa.Ok());
+  EXPECT_EQ(sa.Calculated, sb.Calculated);
+  EXPECT_EQ(sa.Swe, sb.Swe);
+}
+
+// Over 30 years of days: precipitation = what left the bands + the bands'
+// mean pack, to 1e-9 mm, whatever the gradient.
+TEST(SnowBands, WaterBalanceClosesOverTheBands) {
+  const TSeasons r(11000);
+  for (double gradient : {0.0, 0.0004, -0.002, 0.008}) {
+    TExtensions e = Banded(Curve, 7, r);
+    e.PrecipitationGradient = gradient;
+    std::vector<double> liquid(r.Rain.size());
+    TSnowTrace trace;
+    RouteSnow(e, r.Temperature, r.Rain, liquid, &trace);
+    double in = 0, out = 0;
+    for (std::size_t i = 0; i < liquid.size(); ++i) {
+      in += r.Rain[i];
+      out += liquid[i];
+      ASSERT_NEAR(in, out + trace.Swe[i], 1e-9) << gradient << " " << i;
+    }
+  }
+}
+
+// The station at 0 m at 5 degrees C rains; a band 1500 m up (-4.75 degrees
+// C) gets snow, and more of the precipitation than the low one.
+TEST(SnowBands, ABandAboveTheSnowLineGetsSnowWhenTheStationRains) {
+  TExtensions e;
+  e.Snow = true;
+  e.SnowFactor = 3;
+  e.SnowTransition = 0;
+  e.SnowBands = 2;
+  e.BandElevation = {500, 1500};
+  e.StationElevation = 0;
+  const std::vector<double> t(10, 5.0), p(10, 8.0);
+  std::vector<double> liquid(10);
+  TSnowTrace trace;
+  RouteSnow(e, t, p, liquid, &trace);
+  const TSnowBands bands = SnowBandsOf(e);
+  EXPECT_DOUBLE_EQ(bands.Shift[1], -9.75);
+  EXPECT_GT(bands.Factor[1], bands.Factor[0]);
+  EXPECT_DOUBLE_EQ(bands.Factor[0] + bands.Factor[1], 2);
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_DOUBLE_EQ(trace.Snow[i], 8 * bands.Factor[1] / 2) << i;
+    EXPECT_DOUBLE_EQ(liquid[i], 8 * bands.Factor[0] / 2) << i;
+  }
+  e.SnowBands = 0;
+  RouteSnow(e, t, p, liquid, &trace);
+  EXPECT_EQ(trace.Snow, std::vector<double>(10, 0.0));
+}
+
+// Split anywhere, the second half from the first's end state (through a
+// state file), the run is the whole run; a state of another number of
+// bands is refused.
+TEST(SnowBands, SplitRunFromTheStateIsTheWholeRun) {
+  const TSeasons r(900);
+  const TFittedModel model{{80, 40, 1}, 3, 0.2, Banded(Curve, 4, r)};
+  const TSimulation whole = Simulate(model, {r.Time, r.Rain, {}, {}, r.Temperature});
+  ASSERT_TRUE(whole.Ok());
+  const auto part = [&](std::size_t from, std::size_t to) {
+    const auto span = [&](const std::vector<double>& v) {
+      return std::span<const double>(v).subspan(from, to - from);
+    };
+    return TSimulationInput{span(r.Time), span(r.Rain), {}, {}, span(r.Temperature)};
+  };
+  const TSimulation first = Simulate(model, part(0, 400));
+  const TStateRead state = ReadStateFile(FormatStateFile(first.End));
+  ASSERT_EQ(state.Error, "");
+  ASSERT_EQ(state.State.BandPacks.size(), 4u);
+  const TSimulation second = Simulate(model, part(400, 900), &state.State);
+  ASSERT_TRUE(second.Ok());
+  for (std::size_t i = 0; i < 500; ++i) ASSERT_EQ(second.Calculated[i], whole.Calculated[400 + i]) << i;
+  EXPECT_EQ(second.End, whole.End);
+  TFittedModel three = model;
+  three.Extensions.SnowBands = 3;
+  EXPECT_NE(StateFault(three, state.State).find("4 elevation bands, the model 3"), std::string::npos);
+}
+
+TEST(SnowBands, ModelFileKeepsTheBandsAndRefusesBadOnes) {
+  const TSeasons r(800);
+  TModelFile m;
+  m.Store = {80, 40, 2};
+  m.Reservoirs = 2;
+  m.Alpha = 0.3;
+  m.Extensions = Banded(Curve, 3, r);
+  m.Temperature = "T";
+  const TModelFileRead read = ReadModelFile(FormatModelFile(m));
+  ASSERT_EQ(read.Error, "");
+  EXPECT_EQ(read.Model.Extensions, m.Extensions);
+  struct TCase {
+    std::string From, To, Says;
+  } bad[] = {{"\"lapse_rate\": -0.0065", "\"lapse_rate\": 0.5", "\"snow.bands.lapse_rate\" is 0.5"},
+             {"\"elevations\": [", "\"elevations\": [1, ", "one number per band"},
+             {"\"elevations\": [", "\"elevations\": [12000, ", "an elevation is -500 to 9000 m"}};
+  for (const auto& c : bad) {
+    std::string text = FormatModelFile(m);
+    ASSERT_NE(text.find(c.From), std::string::npos) << c.From;
+    text.replace(text.find(c.From), c.From.size(), c.To);
+    EXPECT_NE(ReadModelFile(text).Error.find(c.Says), std::string::npos) << ReadModelFile(text).Error;
+  }
+}
+
+TEST(SnowBands, HypsometryIsReadFromACatchmentSheetOrPlainNumbers) {
+  struct TCase {
+    const char* Text;
+    std::vector<double> Curve;
+    const char* Says;
+  } cases[] = {
+      {"code: X\narea_km2: 30\nhypsometry_m (min, 1..99 %, max): 100 200 350\n", {100, 200, 350}, ""},
+      {"100, 200\n350\n", {100, 200, 350}, ""},
+      {"100 300 200", {}, "do not rise"},
+      {"100 100", {}, "do not rise"},
+      {"100", {}, "at least two"},
+      {"100 2x0", {}, "\"2x0\" is no elevation"},
+      {"-800 100", {}, "outside -500 to 9000 m"},
+  };
+  for (const auto& c : cases) {
+    const THypsometry h = ParseHypsometry(c.Text);
+    EXPECT_EQ(h.Curve, c.Curve) << c.Text;
+    EXPECT_NE(h.Error.find(c.Says), std::string::npos) << c.Text << ": " << h.Error;
+  }
+  // Bands of equal area at the middle of their shares.
+  EXPECT_EQ(BandsOfCurve(std::vector<double>{0, 100, 200, 300, 400}, 2), (std::vector<double>{100, 300}));
+  EXPECT_EQ(BandsOfRange(1000, 2000, 4), (std::vector<double>{1125, 1375, 1625, 1875}));
+}
+
+class SnowBandRefusal : public ::testing::TestWithParam<TBatchRefusal> {};
+
+TEST_P(SnowBandRefusal, WritesNothing) {
+  const TScratchDir dir;
+  const TSeasons r(400);
+  std::string csv = "t,P,Q,T\n";
+  for (std::size_t i = 0; i < r.Rain.size(); ++i)
+    csv += std::to_string(i + 1) + "," + std::to_string(r.Rain[i]) + "," +
+           std::to_string(1 + std::sin(static_cast<double>(i) * 0.1)) + "," +
+           std::to_string(r.Temperature[i]) + "\n";
+  WriteFileBytes(dir.File("d.csv"), csv);
+  WriteFileBytes(dir.File("down.txt"), "hypsometry: 900 800 700\n");
+  const auto result = Batch(dir, std::string("calibrate d.csv -o m.json --time-column t --rain-column P "
+                                             "--runoff-column Q --temperature-column T ") + GetParam().Args);
+  EXPECT_EQ(result.Status, GetParam().Status) << result.Err;
+  EXPECT_NE(result.Err.find(GetParam().Says), std::string::npos) << result.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("m.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SnowBandRefusal,
+    ::testing::Values(
+        TBatchRefusal{"NoSnow", "--elevation-bands 3 --elevation-range 1:2", 2,
+                      "--elevation-bands goes with --snow"},
+        TBatchRefusal{"NoCurve", "--snow --elevation-bands 3", 2,
+                      "needs --hypsometry FILE or --elevation-range LO:HI"},
+        TBatchRefusal{"Both", "--snow --elevation-bands 3 --elevation-range 1:2 --hypsometry down.txt",
+                      2, "--hypsometry"},
+        TBatchRefusal{"RangeDown", "--snow --elevation-bands 3 --elevation-range 2000:1000", 2,
+                      "LO below HI"},
+        TBatchRefusal{"TooMany", "--snow --elevation-bands 11 --elevation-range 1:2", 2,
+                      "--elevation-bands"},
+        TBatchRefusal{"CurveDown", "--snow --elevation-bands 3 --hypsometry down.txt", 1,
+                      "down.txt: the elevations do not rise"},
+        TBatchRefusal{"NoFile", "--snow --elevation-bands 3 --hypsometry none.txt", 1,
+                      "none.txt: cannot be opened"},
+        TBatchRefusal{"StationAlone", "--snow --station-elevation 300", 2,
+                      "--station-elevation, --lapse-rate and --precipitation-gradient go with"},
+        TBatchRefusal{"Lapse", "--snow --elevation-bands 2 --elevation-range 1:2 --lapse-rate 1", 2,
+                      "--lapse-rate"}),
+    CaseName);
+
+}  // namespace
