@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/numformat.h"
 #include "files/hypsometry.h"
 #include "files/modelfile.h"
 #include "files/modelstate.h"
+#include "files/tabledates.h"
 #include "model/simulation.h"
 #include "model/snow.h"
 #include "support/batch_run.h"
@@ -230,5 +232,38 @@ INSTANTIATE_TEST_SUITE_P(
         TBatchRefusal{"Lapse", "--snow --elevation-bands 2 --elevation-range 1:2 --lapse-rate 1", 2,
                       "--lapse-rate"}),
     CaseName);
+
+// A manifest's columns: the hypsometry beside the manifest, the bands in
+// the model file; bands without the pack, or a station without bands,
+// refused for that catchment alone.
+TEST(SnowBandsRegional, ColumnsOfTheManifest) {
+  const TScratchDir dir;
+  const TSeasons r(730);
+  std::string csv = "date,P,Q,T\n";
+  for (std::size_t i = 0; i < r.Rain.size(); ++i)
+    csv += FormatTableDate(473385600 + static_cast<long long>(i) * SecondsPerDay, false) + "," +
+           FullPrecision(r.Rain[i]) + "," + FullPrecision(1 + std::sin(static_cast<double>(i) / 40)) +
+           "," + FullPrecision(r.Temperature[i]) + "\n";
+  std::filesystem::create_directories(dir.Path / "study");
+  WriteFileBytes(dir.File("study/d.csv"), csv);
+  WriteFileBytes(dir.File("study/curve.txt"), "hypsometry: 300 900 1500\n");
+  WriteFileBytes(dir.File("study/m.csv"),
+                 "id,data,date_column,rain_column,runoff_column,temperature_column,objective,snow,"
+                 "elevation_bands,hypsometry,station_elevation\n"
+                 "banded,d.csv,date,P,Q,T,nse,yes,3,curve.txt,\n"
+                 "nopack,d.csv,date,P,Q,T,nse,no,3,curve.txt,\n"
+                 "station,d.csv,date,P,Q,T,nse,yes,,,400\n");
+  const auto result = Batch(dir, "regional study/m.csv -o out --jobs 1");
+  const std::string summary = ReadFileBytes(dir.File("out/summary.csv"));
+  EXPECT_NE(summary.find("nopack,refused,elevation_bands goes with snow yes"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("station,refused,station_elevation goes with elevation_bands"),
+            std::string::npos) << summary;
+  const TModelFileRead model = ReadModelFile(ReadFileBytes(dir.File("out/banded/model.json")));
+  ASSERT_EQ(model.Error, "") << result.Err;
+  EXPECT_EQ(model.Model.Extensions.SnowBands, 3);
+  EXPECT_EQ(model.Model.Extensions.BandElevation[1], 900);
+  EXPECT_EQ(model.Model.Extensions.StationElevation, 900);
+}
 
 }  // namespace

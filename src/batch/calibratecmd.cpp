@@ -43,7 +43,10 @@ std::string Describe(const TCalibrationPoint& p, TObjective objective, int warmU
   if (p.Extensions.Snow)
     text += "snow factor " + FormatFixed(p.Extensions.SnowFactor, 0, 4) + ", weight " +
             FormatFixed(p.Extensions.SnowWeight, 0, 4) + ", threshold " +
-            FormatFixed(p.Extensions.SnowThreshold, 0, 3) + ", ";
+            FormatFixed(p.Extensions.SnowThreshold, 0, 3) + ", " +
+            (p.Extensions.SnowBands > 0
+                 ? std::to_string(p.Extensions.SnowBands) + " elevation bands, "
+                 : std::string());
   return text + "reservoirs " + std::to_string(p.NrOfRes) + ", alpha " +
          FormatFixed(p.Alpha, 0, 3) + ", " + ObjectiveName(objective) + " " +
          FullPrecision(ObjectiveOf(objective, p.Fit)) +

@@ -287,8 +287,10 @@ std::vector<TCommand> MakeCommands() {
        "regional: calibrates and validates every catchment of a manifest (a header row, then\n"
        "one row a catchment: id, data, the table options as columns such as rain_column,\n"
        "calibrate_from, calibrate_to, validate_from, validate_to, warm_up, objective, slow_path,\n"
-       "max_storage, snow (yes: the snow pack), uncertainty), in parallel; each into OUTDIR/ID\n"
-       "(model.json, validation.csv) and a row of OUTDIR/summary.csv; catchments with complete\n"
+       "max_storage, snow (yes: the snow pack; its bands by elevation_bands, hypsometry or\n"
+       "elevation_range, station_elevation, lapse_rate, precipitation_gradient), uncertainty),\n"
+       "in parallel; each into OUTDIR/ID (model.json, validation.csv) and a row of\n"
+       "OUTDIR/summary.csv; catchments with complete\n"
        "results are skipped, so a run broken off and started again finishes the rest. uncertainty\n"
        "yes: the predictive band of uncertainty --method bayes judged on the validation too (the\n"
        "share it holds, its width, CRPS, PIT reliability, the share of the top tenth it holds)",

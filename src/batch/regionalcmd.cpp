@@ -22,6 +22,7 @@
 #include "batch/commands.h"
 #include "batch/fitoptions.h"
 #include "batch/regional.h"
+#include "batch/snowbands.h"
 #include "batch/signaturereport.h"
 #include "batch/plots.h"
 #include "batch/regionalplots.h"
@@ -72,6 +73,7 @@ struct TRunSettings {
   bool SlowPath = false;
   bool Snow = false;
   bool Uncertainty = false;  // the predictive band of the validation judged too
+  TExtensions SnowDefaults;  // the snow pack's elevation bands
 };
 
 std::string GetSettings(const TCatchment& c, TRunSettings& s) {
@@ -108,6 +110,9 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
   }
   std::string error;
   if (!GetWarmUp(s.Args, s.WarmUp, error) || !CheckDataOptions(s.Args, error))
+    return InManifestWords(error);
+  if (options.count("--elevation-bands") && !s.Snow) return "elevation_bands goes with snow yes";
+  if (bool usage = true; !GetSnowBands(s.Args, s.SnowDefaults, error, usage))
     return InManifestWords(error);
   if (!HasTableOptions(s.Args)) return "rain_column and runoff_column are needed";
   const bool dated = options.count("--date-column") || options.count("--date-columns");
@@ -178,6 +183,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   settings.WarmUp = s.WarmUp;
   settings.SlowPath = s.SlowPath;
   settings.Pet = data.Pets;
+  settings.SnowDefaults = s.SnowDefaults;
   SetSnow(s.Snow, data, settings, log);
   // The catchments share the cores: each search on its own thread.
   TCalibration calibration(data.View(), settings, nullptr);

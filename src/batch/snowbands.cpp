@@ -74,7 +74,15 @@ std::vector<double> CurveOf(const TArgs& args, std::string& error, bool& usage) 
 
 bool GetSnowBands(const TArgs& args, TExtensions& e, std::string& error, bool& usage) {
   usage = true;
-  if (!args.Options.count("--elevation-bands")) return true;
+  if (!args.Options.count("--elevation-bands")) {
+    // The option table says so on the command line; a manifest's cells too.
+    for (const TOption& o : SnowBandOptions())
+      if (args.Options.count(o.Name)) {
+        error = std::string(o.Name) + " goes with --elevation-bands N";
+        return false;
+      }
+    return true;
+  }
   int count = 0;
   if (!GetInt(args, "--elevation-bands", count, error)) return false;
   const std::vector<double> curve = CurveOf(args, error, usage);
