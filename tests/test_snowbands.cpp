@@ -196,14 +196,14 @@ class SnowBandRefusal : public ::testing::TestWithParam<TBatchRefusal> {};
 TEST_P(SnowBandRefusal, WritesNothing) {
   const TScratchDir dir;
   const TSeasons r(400);
-  std::string csv = "t,P,Q,T\n";
+  std::string csv = "day,P,Q,T\n";
   for (std::size_t i = 0; i < r.Rain.size(); ++i)
     csv += std::to_string(i + 1) + "," + std::to_string(r.Rain[i]) + "," +
            std::to_string(1 + std::sin(static_cast<double>(i) * 0.1)) + "," +
            std::to_string(r.Temperature[i]) + "\n";
   WriteFileBytes(dir.File("d.csv"), csv);
   WriteFileBytes(dir.File("down.txt"), "hypsometry: 900 800 700\n");
-  const auto result = Batch(dir, std::string("calibrate d.csv -o m.json --time-column t --rain-column P "
+  const auto result = Batch(dir, std::string("calibrate d.csv -o m.json --time-column day --rain-column P "
                                              "--runoff-column Q --temperature-column T ") + GetParam().Args);
   EXPECT_EQ(result.Status, GetParam().Status) << result.Err;
   EXPECT_NE(result.Err.find(GetParam().Says), std::string::npos) << result.Err;
@@ -264,6 +264,56 @@ TEST(SnowBandsRegional, ColumnsOfTheManifest) {
   EXPECT_EQ(model.Model.Extensions.SnowBands, 3);
   EXPECT_EQ(model.Model.Extensions.BandElevation[1], 900);
   EXPECT_EQ(model.Model.Extensions.StationElevation, 900);
+}
+
+// GLUE with the pack: on a record the pack made, the samples with it fit
+// far better than those without; the tables name its parameters; DATA2
+// bands without their curve, and the posterior, are refused.
+TEST(SnowUncertainty, GlueSamplesThePack) {
+  const TScratchDir dir;
+  const TSeasons r(900);
+  TExtensions pack;
+  pack.Snow = true;
+  pack.SnowFactor = 3;
+  pack.SnowWeight = 0.5;
+  MeasureSnowfall(pack, r.Temperature, r.Rain, DaysPerYear);
+  const TSimulation made = Simulate({{60, 30, 0.5}, 2, 0.15, pack}, {r.Time, r.Rain, {}, {}, r.Temperature});
+  ASSERT_TRUE(made.Ok());
+  std::string csv = "day,P,Q,T\n";
+  for (std::size_t i = 0; i < r.Rain.size(); ++i)
+    csv += std::to_string(i + 1) + "," + FullPrecision(r.Rain[i]) + "," +
+           FullPrecision(made.Calculated[i] + 0.01) + "," + FullPrecision(r.Temperature[i]) + "\n";
+  WriteFileBytes(dir.File("d.csv"), csv);
+  const std::string common = "uncertainty d.csv --method glue --samples 300 --time-column day "
+                             "--rain-column P --runoff-column Q --warm-up 100 --temperature-column T";
+  const auto with = Batch(dir, common + " --snow -o s");
+  const auto without = Batch(dir, common + " -o n");
+  ASSERT_EQ(with.Status, 0) << with.Err;
+  ASSERT_EQ(without.Status, 0) << without.Err;
+  const auto best = [](const std::string& out) {
+    const auto at = out.find(", NSE ", out.find("best: "));
+    return std::stod(out.substr(at + 6));
+  };
+  EXPECT_GT(best(with.Out), 0.9) << with.Out;
+  EXPECT_GT(best(with.Out), best(without.Out) + 0.1) << without.Out;
+  EXPECT_NE(with.Out.find("snow factor"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir.File("s_samples.csv")).find("max_escape,snow_factor,snow_weight,"
+                                                          "snow_threshold,reservoirs"),
+            std::string::npos);
+  struct TCase {
+    std::string Args;
+    int Status;
+    const char* Says;
+  } refused[] = {
+      {common + " --snow -o e --elevation-bands 2", 2, "needs --hypsometry FILE"},
+      {"uncertainty d.csv --snow -o b --time-column day --rain-column P --runoff-column Q", 2,
+       "--snow goes with --method glue"},
+  };
+  for (const auto& c : refused) {
+    const auto result = Batch(dir, c.Args);
+    EXPECT_EQ(result.Status, c.Status) << result.Err;
+    EXPECT_NE(result.Err.find(c.Says), std::string::npos) << result.Err;
+  }
 }
 
 }  // namespace

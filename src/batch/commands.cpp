@@ -257,6 +257,10 @@ std::vector<TCommand> MakeCommands() {
             {"--slow-path", nullptr,
              "the slow path's share and reaction factor sampled too; with --pet-column the\n"
              "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},
+            {"--snow", nullptr,
+             "glue: the snow pack's degree-day factor, memory weight and threshold sampled too,\n"
+             "driven by the temperature column (DATA2's for its band); left out, with a note,\n"
+             "when DATA has no temperature"},
             {"--plots", "DIR",
              "also pictures in DIR: glue: a dotty plot of the objective against each sampled\n"
              "value (dotty_KEY), the band around the measured runoff (band, validation_band);\n"
@@ -264,7 +268,7 @@ std::vector<TCommand> MakeCommands() {
              "validation_pit)"},
             {"--plot-format", "png|svg", "the pictures' format (png by default)", false, 0, Choice,
              "png", "--plots"}},
-           {{"--force", nullptr, "replace existing tables"}})},
+           Joined(SnowBandOptions(), {{"--force", nullptr, "replace existing tables"}}))},
       {"table", TableCommand, "FILE.out",
        "table: the table of an output file (either option) as CSV for a spreadsheet, with the\n"
        "values it prints; a header row, then one row per point, commas and a decimal point",

@@ -1,6 +1,10 @@
 #include "batch/snowbands.h"
 
+#include <ostream>
+
 #include "batch/commands.h"
+#include "batch/validatecmd.h"
+#include "model/uncertainty.h"
 #include "batch/fitoptions.h"
 #include "batch/tableargs.h"
 #include "files/filepaths.h"
@@ -110,5 +114,24 @@ bool GetSnowBands(const TArgs& args, TExtensions& e, std::string& error, bool& u
     e = was;
     return false;
   }
+  return true;
+}
+
+bool SetUncertaintySnow(const TArgs& args, const TValidationData& data,
+                        TUncertaintySettings& settings, std::ostream& err, std::string& error,
+                        bool& usage) {
+  if (!GetSnowBands(args, settings.SnowDefaults, error, usage)) return false;
+  if (!args.Has("--snow")) return true;
+  if (data.Temperatures.empty()) {
+    err << data.Path << ": no temperature column read (--temperature-column, or "
+                        "--tmin-column and --tmax-column): the snow pack is left out\n";
+    return true;
+  }
+  settings.Snow = true;
+  settings.Temperature = data.Temperatures;
+  // The degree-day factor is per time unit of the record.
+  const bool hourly = data.TimeUnit() == "hour";
+  settings.PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
+  settings.SnowFactorTop = hourly ? SnowFactorHigh / 24 : SnowFactorHigh;
   return true;
 }

@@ -12,6 +12,7 @@
 #include "base/numformat.h"
 #include "batch/batchargs.h"
 #include "batch/bayescmd.h"
+#include "batch/snowbands.h"
 #include "batch/commands.h"
 #include "batch/fitoptions.h"
 #include "batch/plots.h"
@@ -33,9 +34,10 @@ void Append(std::string& out, double value) {
 }
 
 std::string SamplesText(std::span<const TUncertaintySample> samples, const TBehavioural& b,
-                        bool slowPath) {
+                        bool slowPath, bool snow) {
   std::string head = "max_storage,initial_storage,max_escape,";
   if (slowPath) head += "base_share,base_alpha,";
+  if (snow) head += "snow_factor,snow_weight,snow_threshold,";
   head += "reservoirs,alpha,";
   for (const auto& info : Criteria) head += std::string(info.Key) + ",";
   std::string out;
@@ -51,6 +53,9 @@ std::string SamplesText(std::span<const TUncertaintySample> samples, const TBeha
     const TUncertaintySample& s = samples[i];
     std::vector<double> values{s.Store.MaxSto, s.Store.IniSto, s.Store.MaxEsc};
     if (slowPath) values.insert(values.end(), {s.BaseShare, s.BaseAlpha});
+    if (snow)
+      values.insert(values.end(),
+                    {s.SnowPack.SnowFactor, s.SnowPack.SnowWeight, s.SnowPack.SnowThreshold});
     for (double v : values) {
       Append(out, v);
       out += ',';
@@ -136,6 +141,9 @@ int UncertaintyCommand(int argc, char** argv) {
     return UsageError("uncertainty takes one record DATA: an input file or a table");
   if (!args.Options.count("-o")) return UsageError("uncertainty needs -o PREFIX");
   const std::string method = OptionOr(args, "--method", "bayes");
+  if (method == "bayes" && args.Has("--snow"))
+    return UsageError("--snow goes with --method glue: the posterior does not sample the snow "
+                      "pack yet");
   if (method == "bayes") return BayesUncertainty(args);
   if (method != "glue") return UsageError("--method must be bayes or glue");
   for (const char* bayes : {"--lambda", "--errors"})
@@ -195,6 +203,11 @@ int UncertaintyCommand(int argc, char** argv) {
   if (const int status = ReadValidationData(args, args.Positional[0], data, {}, "uncertainty");
       status != ExitOk)
     return status;
+  if (bool usage = true; !SetUncertaintySnow(args, data, settings, std::cerr, error, usage)) {
+    if (usage) return UsageError(error);
+    std::cerr << error << "\n";
+    return ExitFailed;
+  }
   const bool evaporation = TakesPet(args);
   if (evaporation && !(PetMeanOf(data.Pets) > 0)) {
     std::cerr << data.Path << ": --pet-column needs DATA as a table whose potential evaporation "
@@ -221,6 +234,10 @@ int UncertaintyCommand(int argc, char** argv) {
       std::cerr << next.Path << ": --pet-column needs DATA2 as a table\n";
       return ExitFailed;
     }
+    if (settings.Snow && next.Temperatures.empty()) {
+      std::cerr << next.Path << ": --snow needs DATA2 as a table with the temperature column\n";
+      return ExitFailed;
+    }
   }
 
   TWorkPool pool;
@@ -244,12 +261,13 @@ int UncertaintyCommand(int argc, char** argv) {
   if (validate) {
     TUncertaintySettings other = settings;
     other.Pet = next.Pets;
+    other.Temperature = next.Temperatures;
     nextBands = ComputeBands(next.View(), samples, *behavioural, other, &pool);
     nextFit = JudgeBands(next.Runoffs, nextBands, settings.WarmUp);
   }
   // The samples and their bands belong together: all replaced or none.
   std::vector<std::pair<std::string, std::string>> set{
-      {outputs[0], SamplesText(samples, *behavioural, settings.SlowPath)},
+      {outputs[0], SamplesText(samples, *behavioural, settings.SlowPath, settings.Snow)},
       {outputs[1], BandsText(data, bands)}};
   if (validate) set.emplace_back(outputs[2], BandsText(next, nextBands));
   if (!WriteFilesTogether(set, &error)) {
@@ -285,6 +303,10 @@ int UncertaintyCommand(int argc, char** argv) {
   if (settings.SlowPath)
     std::cout << ", slow path share " << FullPrecision(s.BaseShare) << ", alpha "
               << FullPrecision(s.BaseAlpha);
+  if (settings.Snow)
+    std::cout << ", snow factor " << FullPrecision(s.SnowPack.SnowFactor) << ", weight "
+              << FullPrecision(s.SnowPack.SnowWeight) << ", threshold "
+              << FullPrecision(s.SnowPack.SnowThreshold);
   std::cout << ", reservoirs " << s.NrOfRes << ", alpha " << FormatFixed(s.Alpha, 0, 3) << ", "
             << name << " " << FullPrecision(s.Objective) << "\n"
             << "behavioural 5-95 %: maximum storage "
@@ -298,6 +320,13 @@ int UncertaintyCommand(int argc, char** argv) {
               << Range(samples, b, [](const TUncertaintySample& x) { return x.BaseShare; }, 3)
               << ", slow alpha "
               << Range(samples, b, [](const TUncertaintySample& x) { return x.BaseAlpha; }, 4);
+  if (settings.Snow)
+    std::cout << ", snow factor "
+              << Range(samples, b, [](const TUncertaintySample& x) { return x.SnowPack.SnowFactor; }, 3)
+              << ", weight "
+              << Range(samples, b, [](const TUncertaintySample& x) { return x.SnowPack.SnowWeight; }, 3)
+              << ", threshold "
+              << Range(samples, b, [](const TUncertaintySample& x) { return x.SnowPack.SnowThreshold; }, 3);
   std::cout << ", reservoirs "
             << Range(samples, b, [](const TUncertaintySample& x) { return static_cast<double>(x.NrOfRes); }, 0)
             << ", alpha "
