@@ -267,8 +267,8 @@ TEST(SnowBandsRegional, ColumnsOfTheManifest) {
 }
 
 // GLUE with the pack: on a record the pack made, the samples with it fit
-// far better than those without; the tables name its parameters; DATA2
-// bands without their curve, and the posterior, are refused.
+// far better than those without; the tables name its parameters; bands
+// without their curve are refused; the posterior samples the pack too.
 TEST(SnowUncertainty, GlueSamplesThePack) {
   const TScratchDir dir;
   const TSeasons r(900);
@@ -306,14 +306,21 @@ TEST(SnowUncertainty, GlueSamplesThePack) {
     const char* Says;
   } refused[] = {
       {common + " --snow -o e --elevation-bands 2", 2, "needs --hypsometry FILE"},
-      {"uncertainty d.csv --snow -o b --time-column day --rain-column P --runoff-column Q", 2,
-       "--snow goes with --method glue"},
+      {"uncertainty d.csv --snow -o b --time-column day --rain-column P --runoff-column Q "
+       "--elevation-bands 2 --elevation-range 5:1", 2, "LO below HI"},
   };
   for (const auto& c : refused) {
     const auto result = Batch(dir, c.Args);
     EXPECT_EQ(result.Status, c.Status) << result.Err;
     EXPECT_NE(result.Err.find(c.Says), std::string::npos) << result.Err;
   }
+  // The posterior samples it too.
+  const auto bayes = Batch(dir, "uncertainty d.csv --samples 2000 --time-column day --rain-column P "
+                                "--runoff-column Q --warm-up 100 --temperature-column T --snow -o b");
+  ASSERT_EQ(bayes.Status, 0) << bayes.Err;
+  EXPECT_NE(ReadFileBytes(dir.File("b_samples.csv")).find("max_escape,snow_factor,snow_weight,"
+                                                          "snow_threshold,reservoirs"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ std::vector<TCommand> MakeCommands() {
              "the slow path's share and reaction factor sampled too; with --pet-column the\n"
              "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},
             {"--snow", nullptr,
-             "glue: the snow pack's degree-day factor, memory weight and threshold sampled too,\n"
+             "the snow pack's degree-day factor, memory weight and threshold sampled too,\n"
              "driven by the temperature column (DATA2's for its band); left out, with a note,\n"
              "when DATA has no temperature"},
             {"--plots", "DIR",

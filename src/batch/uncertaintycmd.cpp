@@ -141,9 +141,6 @@ int UncertaintyCommand(int argc, char** argv) {
     return UsageError("uncertainty takes one record DATA: an input file or a table");
   if (!args.Options.count("-o")) return UsageError("uncertainty needs -o PREFIX");
   const std::string method = OptionOr(args, "--method", "bayes");
-  if (method == "bayes" && args.Has("--snow"))
-    return UsageError("--snow goes with --method glue: the posterior does not sample the snow "
-                      "pack yet");
   if (method == "bayes") return BayesUncertainty(args);
   if (method != "glue") return UsageError("--method must be bayes or glue");
   for (const char* bayes : {"--lambda", "--errors"})

@@ -7,6 +7,7 @@
 #include "model/quickrun.h"
 #include "model/routing.h"
 #include "model/search.h"
+#include "model/snow.h"
 #include "model/workpool.h"
 
 namespace {
@@ -29,10 +30,20 @@ std::vector<double> RunMeasured(const TRecordView& record) {
   return measured;
 }
 
+// What the pre-reservoir takes: the rain, or what leaves the pack.
+std::span<const double> InflowOf(const TExtensions& e, std::span<const double> rain,
+                                 const TBayesSettings& settings, std::vector<double>& scratch) {
+  if (!e.Snow) return rain;
+  scratch.resize(rain.size());
+  RouteSnow(e, settings.Temperature.first(std::min(rain.size(), settings.Temperature.size())), rain,
+            scratch);
+  return scratch;
+}
+
 }  // namespace
 
 std::size_t PosteriorDims(const TBayesSettings& settings) {
-  return (settings.SlowPath ? 9 : 7) - (settings.Autoregressive ? 0 : 1);
+  return (settings.SlowPath ? 9 : 7) - (settings.Autoregressive ? 0 : 1) + (settings.Snow ? 3 : 0);
 }
 
 TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& settings) {
@@ -45,6 +56,18 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
     s.BaseShare = x[k++];
     s.BaseAlpha = BaseAlphaAt(x[k++]);
   }
+  if (settings.Snow) {
+    TExtensions& e = s.SnowPack;
+    e.Snow = true;
+    e.SnowFactor = x[k++] * settings.SnowFactorTop;
+    e.SnowWeight = x[k++] * SnowWeightHigh;
+    e.SnowThreshold = SnowThresholdLow + x[k++] * (SnowThresholdHigh - SnowThresholdLow);
+    e.SnowTransition = settings.SnowDefaults.SnowTransition;
+    TakeSnowBands(settings.SnowDefaults, e);
+    const std::size_t n = std::min(settings.SnowRain.size(), settings.SnowTemperature.size());
+    MeasureSnowfall(e, settings.SnowTemperature.first(n), settings.SnowRain.first(n),
+                    settings.PointsPerYear);
+  }
   s.NrOfRes = std::clamp(1 + static_cast<int>(std::floor(x[k++] * MaxReservoirs)), 1, MaxReservoirs);
   s.Alpha = LogScale(PosteriorAlphaLow, PosteriorAlphaHigh, x[k++]);
   s.Error.Sigma = LogScale(SigmaLow, SigmaHigh, x[k++]);
@@ -54,7 +77,7 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
 
 TExtensions ExtensionsOf(const TPosteriorSample& s, const TBayesSettings& settings,
                          std::size_t points) {
-  TExtensions e;
+  TExtensions e = settings.Snow ? s.SnowPack : TExtensions{};
   e.SlowPath = settings.SlowPath;
   if (e.SlowPath) {
     e.BaseShare = s.BaseShare;
@@ -70,9 +93,10 @@ bool PosteriorRun(const TRecordView& record, const TPosteriorSample& s,
   const std::vector<double> measured = RunMeasured(record);
   const std::size_t n = measured.size();
   const TExtensions e = ExtensionsOf(s, settings, n);
-  if (!ExtensionsFault(e, settings.Pet, n).empty()) return false;
-  return GivenRun(record.Time.first(n), record.Rain.first(n), measured, s.Store, s.NrOfRes, s.Alpha,
-                  e, settings.Pet, calculated);
+  if (!ExtensionsFault(e, settings.Pet, n, settings.Temperature).empty()) return false;
+  thread_local std::vector<double> inflow;
+  return GivenRun(record.Time.first(n), InflowOf(e, record.Rain.first(n), settings, inflow),
+                  measured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated);
 }
 
 bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, TWorkPool* pool,
@@ -96,16 +120,18 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
   }
   const std::span<const double> times = record.Time.first(n), rains = record.Rain.first(n);
   const TLogDensity density = [&](std::span<const double> x) {
-    thread_local std::vector<double> calculated;
+    thread_local std::vector<double> calculated, inflow;
     const TPosteriorSample s = PosteriorAt(x, settings);
     const TExtensions e = ExtensionsOf(s, settings, n);
-    if (!GivenRun(times, rains, runMeasured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated))
+    if (!GivenRun(times, InflowOf(e, rains, settings, inflow), runMeasured, s.Store, s.NrOfRes,
+                  s.Alpha, e, settings.Pet, calculated))
       return -std::numeric_limits<double>::infinity();
     return model.LogLikelihood(calculated, s.Error);
   };
   {
     const TPosteriorSample probe = PosteriorAt(std::vector<double>(PosteriorDims(settings), 0.5), settings);
-    if (const std::string why = ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n);
+    if (const std::string why =
+            ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n, settings.Temperature);
         !why.empty()) {
       error = why;
       return false;
