@@ -137,10 +137,19 @@ std::string JudgeBand(const TValidationData& data, const TValidationData& next,
   settings.SlowPath = s.SlowPath;
   settings.Pet = data.Pets;
   if (!data.Pets.empty()) settings.PetMean = PetMeanOf(data.Pets);
+  // The pack sampled with the rest when the catchment was fitted with one.
+  settings.Snow = s.Snow && !data.Temperatures.empty() && !next.Temperatures.empty();
+  if (settings.Snow) {
+    settings.Temperature = settings.SnowTemperature = data.Temperatures;
+    settings.SnowRain = data.Rains;
+    settings.SnowDefaults = s.SnowDefaults;
+    if (data.TimeUnit() == "hour") settings.PointsPerYear *= 24, settings.SnowFactorTop /= 24;
+  }
   TPosterior posterior;
   std::string error;
   if (!SamplePosterior(data.View(), settings, nullptr, posterior, error)) return error;
   settings.Pet = next.Pets;
+  settings.Temperature = next.Temperatures;
   const TPredictiveBands b = PredictiveBands(next.View(), posterior, settings, nullptr);
   row.Band = JudgePredictive(next.Runoffs, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, s.WarmUp);
   row.Banded = true;
