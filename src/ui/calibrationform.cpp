@@ -396,6 +396,10 @@ TUncertaintySettings TCalibrationForm::SamplingSettings() const {
   s.Bounds = Bounds;
   s.SlowPath = FShownExtensions.SlowPath;
   if (FShownExtensions.Evaporation) s.Pet = Pet.Values;
+  s.Snow = FShownExtensions.Snow;
+  if (s.Snow) s.Temperature = Pet.Temperatures;
+  s.PointsPerYear = PointsPerYear;
+  s.SnowFactorTop = PointsPerYear > DaysPerYear ? SnowFactorHigh / 24 : SnowFactorHigh;
   return s;
 }
 

@@ -65,6 +65,14 @@ void TUncertaintyPanel::StartBayes() {
   settings.SlowPath = from.SlowPath;
   settings.Pet = *pet;
   settings.PetMean = from.PetMean;
+  // The pack's snowfall measured on the record sampled, as the batch tool does.
+  auto temperature =
+      std::make_shared<std::vector<double>>(from.Temperature.begin(), from.Temperature.end());
+  settings.Snow = from.Snow;
+  settings.Temperature = settings.SnowTemperature = *temperature;
+  settings.SnowRain = Record.Rain;
+  settings.PointsPerYear = from.PointsPerYear;
+  settings.SnowFactorTop = from.SnowFactorTop;
   settings.Sampler.MaxEvaluations = std::max(SamplesSpin->value(), LeastBayesRuns);
   settings.Sampler.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   StopRequested = false;
@@ -72,7 +80,7 @@ void TUncertaintyPanel::StartBayes() {
   ResultPosterior.reset();
   ResultPredictive = {};
   const THook hook = Hook;
-  Worker = QThread::create([this, settings, pet, hook] {
+  Worker = QThread::create([this, settings, pet, temperature, hook] {
     auto last = std::chrono::steady_clock::now() - ProgressEvery;
     auto progress = [&](const TDreamProgress& p) {
       if (hook) hook(p.Evaluations);
@@ -98,8 +106,10 @@ void TUncertaintyPanel::StartBayes() {
   Worker->setParent(this);
   connect(Worker, &QThread::finished, this, &TUncertaintyPanel::SamplingFinished, Qt::QueuedConnection);
   UsedPet.assign(pet->begin(), pet->end());
+  UsedTemperature.assign(temperature->begin(), temperature->end());
   Used = from;
   Used.Pet = UsedPet;
+  Used.Temperature = UsedTemperature;
   BayesRunning = true;
   SetSampling(true);
   Worker->start(QThread::LowPriority);

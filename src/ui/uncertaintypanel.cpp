@@ -237,13 +237,17 @@ void TUncertaintyPanel::SampleButtonClick() {
   settings.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   auto pet = std::make_shared<std::vector<double>>(settings.Pet.begin(), settings.Pet.end());
   settings.Pet = *pet;
+  // The temperature too lives as long as the thread that samples with it.
+  auto temperature = std::make_shared<std::vector<double>>(settings.Temperature.begin(),
+                                                           settings.Temperature.end());
+  settings.Temperature = *temperature;
   StopRequested = false;
   Stopped = false;
   Result.clear();
   ResultTable.reset();
   ResultBehavioural.reset();
   const THook hook = Hook;
-  Worker = QThread::create([this, settings, pet, hook] {
+  Worker = QThread::create([this, settings, pet, temperature, hook] {
     auto last = std::chrono::steady_clock::now() - ProgressInterval;
     auto progress = [&](const TUncertaintyProgress& p) {
       if (hook) hook(p.Done);
@@ -272,8 +276,10 @@ void TUncertaintyPanel::SampleButtonClick() {
   Worker->setParent(this);
   connect(Worker, &QThread::finished, this, &TUncertaintyPanel::SamplingFinished, Qt::QueuedConnection);
   UsedPet.assign(pet->begin(), pet->end());
+  UsedTemperature.assign(temperature->begin(), temperature->end());
   Used = settings;
   Used.Pet = UsedPet;
+  Used.Temperature = UsedTemperature;
   SetSampling(true);
   Worker->start(QThread::LowPriority);
 }

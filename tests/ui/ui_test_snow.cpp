@@ -9,7 +9,10 @@
 #include <QDoubleSpinBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
@@ -19,6 +22,7 @@
 #include "ui/calibrationform.h"
 #include "ui/importform.h"
 #include "ui/rainform.h"
+#include "ui/uncertaintypanel.h"
 #include "ui/calibration_support.h"
 #include "ui/ui_support.h"
 
@@ -113,6 +117,29 @@ private slots:
     QCOMPARE(Column(out, "calculated"), fit.Calculated);
     QCOMPARE(Column(out, "swe"), fit.Swe);
     QCOMPARE(program.Prompts.Messages, QStringList());
+
+    // The Uncertainty tab with the box checked samples the pack too, each
+    // sample's snowfall that of the record as its threshold splits it (the
+    // warmer the threshold, the more snow).
+    auto* panel = CalibrationWindow()->UncertaintyPart();
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QSpinBox>("SamplesSpin")->setValue(60);
+    QSignalSpy changed(panel, &TUncertaintyPanel::SamplingChanged);
+    Cal<QPushButton>("SampleButton")->click();
+    for (int i = 0; i < 1200 && changed.size() < 2; ++i) QTest::qWait(100);
+    QCOMPARE(panel->Samples().size(), std::size_t{60});
+    std::vector<TExtensions> packs;
+    for (const TUncertaintySample& s : panel->Samples()) packs.push_back(s.SnowPack);
+    std::sort(packs.begin(), packs.end(), [](const TExtensions& a, const TExtensions& b) {
+      return a.SnowThreshold < b.SnowThreshold;
+    });
+    double least = 1e9, most = 0;
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+      QVERIFY(packs[i].Snow);
+      QVERIFY(i == 0 || packs[i].SnowYear >= packs[i - 1].SnowYear);
+      least = std::min(least, packs[i].SnowFactor), most = std::max(most, packs[i].SnowFactor);
+    }
+    QVERIFY(packs.front().SnowYear > 0 && least < 1 && most > 11);
   }
 };
 
