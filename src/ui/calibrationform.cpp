@@ -207,7 +207,7 @@ void TCalibrationForm::ParameterChange() {
 TExtensions TCalibrationForm::ChosenExtensions() const {
   TExtensions e = ExtensionsGroup->Chosen();
   SnowGroup->AddTo(e);
-  if (e.Snow) e.SnowYear = YearlySnowfall(e, Pet.Temperatures, Data.Rain, PointsPerYear);
+  if (e.Snow) MeasureSnowfall(e, Pet.Temperatures, Data.Rain, PointsPerYear);
   return e;
 }
 

@@ -140,6 +140,23 @@ private slots:
       least = std::min(least, packs[i].SnowFactor), most = std::max(most, packs[i].SnowFactor);
     }
     QVERIFY(packs.front().SnowYear > 0 && least < 1 && most > 11);
+
+    // A model file's elevation bands are kept by the window that opens and
+    // saves it.
+    TModelFile banded = read.Model;
+    banded.Extensions.SnowBands = 2;
+    banded.Extensions.BandElevation = {500, 900};
+    banded.Extensions.StationElevation = 700;
+    WriteFileBytes(dir.File("banded.json"), FormatModelFile(banded));
+    program.Prompts.Paths = {QString::fromStdString(dir.File("banded.json"))};
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(0);
+    Cal<QPushButton>("OpenModelButton")->click();
+    const TModelFileRead again =
+        SaveShownModel(program, QString::fromStdString(dir.File("again.json")));
+    QCOMPARE(QString::fromStdString(again.Error), QString());
+    QCOMPARE(again.Model.Extensions.SnowBands, 2);
+    QCOMPARE(again.Model.Extensions.BandElevation[1], 900.0);
+    QVERIFY(again.Model.Extensions.BandSnowYear[1] > again.Model.Extensions.BandSnowYear[0]);
   }
 };
 
