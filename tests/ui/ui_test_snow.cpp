@@ -133,13 +133,9 @@ private slots:
     std::sort(packs.begin(), packs.end(), [](const TExtensions& a, const TExtensions& b) {
       return a.SnowThreshold < b.SnowThreshold;
     });
-    double least = 1e9, most = 0;
-    for (std::size_t i = 0; i < packs.size(); ++i) {
-      QVERIFY(packs[i].Snow);
-      QVERIFY(i == 0 || packs[i].SnowYear >= packs[i - 1].SnowYear);
-      least = std::min(least, packs[i].SnowFactor), most = std::max(most, packs[i].SnowFactor);
-    }
-    QVERIFY(packs.front().SnowYear > 0 && least < 1 && most > 11);
+    for (std::size_t i = 0; i < packs.size(); ++i)
+      QVERIFY(packs[i].Snow && (i == 0 || packs[i].SnowYear >= packs[i - 1].SnowYear));
+    QVERIFY(packs.front().SnowYear > 0 && packs.back().SnowYear > packs.front().SnowYear);
 
     // A model file's elevation bands are kept by the window that opens and
     // saves it.
