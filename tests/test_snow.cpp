@@ -1,18 +1,23 @@
 // The snow pack ahead of the pre-reservoir: what it stores and releases,
-// its water balance, the runs with it, the model file, and a calibration
-// that finds the parameters a record was made with.
+// its water balance, the runs with it, the model file, a calibration that
+// finds the parameters a record was made with; its elevation bands and its
+// uncertainty.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "base/numformat.h"
+#include "files/hypsometry.h"
 #include "files/modelfile.h"
+#include "files/modelstate.h"
 #include "files/tabledates.h"
 #include "model/calibration.h"
 #include "model/engine.h"
+#include "model/simulation.h"
 #include "model/snow.h"
 #include "support/batch_run.h"
 #include "support/test_support.h"
@@ -220,5 +225,260 @@ TEST(SnowBatch, CalibrateAndValidateWithAndWithoutTemperature) {
   EXPECT_EQ(lines[0], "date,time,rain,recharge,measured,calculated,snow,melt,swe");
   EXPECT_NE(ReadFileBytes(dir.File("h.svg")).find("snow water equivalent"), std::string::npos);
 }
+
+// The record as a table: day (or date), P, Q, T; runoff a slow wave
+// without one given.
+std::string Table(const TSeasons& r, bool dated, std::vector<double> runoff = {}) {
+  std::string csv = dated ? "date,P,Q,T\n" : "day,P,Q,T\n";
+  for (std::size_t i = 0; i < r.Rain.size(); ++i)
+    csv += (dated ? FormatTableDate(473385600 + static_cast<long long>(i) * SecondsPerDay, false)
+                  : std::to_string(i + 1)) +
+           "," + FullPrecision(r.Rain[i]) + "," +
+           FullPrecision(runoff.empty() ? 1 + std::sin(static_cast<double>(i) / 40) : runoff[i]) +
+           "," + FullPrecision(r.Temperature[i]) + "\n";
+  return csv;
+}
+
+TExtensions Banded(const std::vector<double>& curve, int n, const TSeasons& r) {
+  TExtensions e;
+  e.Snow = true;
+  e.SnowFactor = 3;
+  e.SnowWeight = 0.7;
+  const std::vector<double> bands = BandsOfCurve(curve, n);
+  e.SnowBands = static_cast<int>(bands.size());
+  for (std::size_t k = 0; k < bands.size(); ++k) e.BandElevation[k] = bands[k];
+  e.StationElevation = CurveMedian(curve);
+  MeasureSnowfall(e, r.Temperature, r.Rain, DaysPerYear);
+  return e;
+}
+
+const std::vector<double> Curve{400, 900, 1300, 1500, 1700, 2600};
+
+TEST(SnowBands, OneBandIsTheSinglePackToTheLastBit) {
+  const TSeasons r(3000);
+  const TExtensions one = Banded(Curve, 1, r);
+  TExtensions plain = one;
+  plain.SnowBands = 0;
+  ASSERT_EQ(one.BandSnowYear[0], plain.SnowYear);
+  std::vector<double> a(r.Rain.size()), b(r.Rain.size());
+  TSnowTrace ta, tb;
+  RouteSnow(one, r.Temperature, r.Rain, a, &ta);
+  RouteSnow(plain, r.Temperature, r.Rain, b, &tb);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(ta.Swe, tb.Swe);
+  const TSimulation sa = Simulate({{80, 40, 1}, 2, 0.2, one}, {r.Time, r.Rain, {}, {}, r.Temperature});
+  const TSimulation sb = Simulate({{80, 40, 1}, 2, 0.2, plain}, {r.Time, r.Rain, {}, {}, r.Temperature});
+  ASSERT_TRUE(sa.Ok());
+  EXPECT_EQ(sa.Calculated, sb.Calculated);
+  EXPECT_EQ(sa.Swe, sb.Swe);
+}
+
+// Over 30 years of days: precipitation = what left the bands + the bands'
+// mean pack, to 1e-9 mm, whatever the gradient.
+TEST(SnowBands, WaterBalanceClosesOverTheBands) {
+  const TSeasons r(11000);
+  for (double gradient : {0.0, 0.0004, -0.002, 0.008}) {
+    TExtensions e = Banded(Curve, 7, r);
+    e.PrecipitationGradient = gradient;
+    std::vector<double> liquid(r.Rain.size());
+    TSnowTrace trace;
+    RouteSnow(e, r.Temperature, r.Rain, liquid, &trace);
+    double in = 0, out = 0;
+    for (std::size_t i = 0; i < liquid.size(); ++i) {
+      in += r.Rain[i];
+      out += liquid[i];
+      ASSERT_NEAR(in, out + trace.Swe[i], 1e-9) << gradient << " " << i;
+    }
+  }
+}
+
+// The station at 0 m at 5 degrees C rains; a band 1500 m up (-4.75 degrees
+// C) gets snow, and more of the precipitation than the low one.
+TEST(SnowBands, ABandAboveTheSnowLineGetsSnowWhenTheStationRains) {
+  TExtensions e;
+  e.Snow = true;
+  e.SnowTransition = 0;
+  e.SnowBands = 2;
+  e.BandElevation = {500, 1500};
+  e.StationElevation = 0;
+  const std::vector<double> t(10, 5.0), p(10, 8.0);
+  std::vector<double> liquid(10);
+  TSnowTrace trace;
+  RouteSnow(e, t, p, liquid, &trace);
+  const TSnowBands bands = SnowBandsOf(e);
+  EXPECT_DOUBLE_EQ(bands.Shift[1], -9.75);
+  EXPECT_GT(bands.Factor[1], bands.Factor[0]);
+  EXPECT_DOUBLE_EQ(bands.Factor[0] + bands.Factor[1], 2);
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_DOUBLE_EQ(trace.Snow[i], 8 * bands.Factor[1] / 2) << i;
+    EXPECT_DOUBLE_EQ(liquid[i], 8 * bands.Factor[0] / 2) << i;
+  }
+  e.SnowBands = 0;
+  RouteSnow(e, t, p, liquid, &trace);
+  EXPECT_EQ(trace.Snow, std::vector<double>(10, 0.0));
+}
+
+// Split anywhere, the second half from the first's end state (through a
+// state file), the run is the whole run; a state of another number of
+// bands is refused.
+TEST(SnowBands, SplitRunFromTheStateIsTheWholeRun) {
+  const TSeasons r(900);
+  const TFittedModel model{{80, 40, 1}, 3, 0.2, Banded(Curve, 4, r)};
+  const TSimulation whole = Simulate(model, {r.Time, r.Rain, {}, {}, r.Temperature});
+  ASSERT_TRUE(whole.Ok());
+  const auto part = [&](std::size_t from, std::size_t to) {
+    const auto span = [&](const std::vector<double>& v) {
+      return std::span<const double>(v).subspan(from, to - from);
+    };
+    return TSimulationInput{span(r.Time), span(r.Rain), {}, {}, span(r.Temperature)};
+  };
+  const TSimulation first = Simulate(model, part(0, 400));
+  const TStateRead state = ReadStateFile(FormatStateFile(first.End));
+  ASSERT_EQ(state.Error, "");
+  ASSERT_EQ(state.State.BandPacks.size(), 4u);
+  const TSimulation second = Simulate(model, part(400, 900), &state.State);
+  ASSERT_TRUE(second.Ok());
+  for (std::size_t i = 0; i < 500; ++i) ASSERT_EQ(second.Calculated[i], whole.Calculated[400 + i]) << i;
+  EXPECT_EQ(second.End, whole.End);
+  TFittedModel three = model;
+  three.Extensions.SnowBands = 3;
+  EXPECT_NE(StateFault(three, state.State).find("4 elevation bands, the model 3"), std::string::npos);
+}
+
+TEST(SnowBands, ModelFileKeepsTheBandsAndRefusesBadOnes) {
+  const TSeasons r(800);
+  TModelFile m;
+  m.Store = {80, 40, 2};
+  m.Reservoirs = 2;
+  m.Alpha = 0.3;
+  m.Extensions = Banded(Curve, 3, r);
+  m.Temperature = "T";
+  const TModelFileRead read = ReadModelFile(FormatModelFile(m));
+  ASSERT_EQ(read.Error, "");
+  EXPECT_EQ(read.Model.Extensions, m.Extensions);
+  struct TCase {
+    std::string From, To, Says;
+  } bad[] = {{"\"lapse_rate\": -0.0065", "\"lapse_rate\": 0.5", "\"snow.bands.lapse_rate\" is 0.5"},
+             {"\"elevations\": [", "\"elevations\": [1, ", "one number per band"}};
+  for (const auto& c : bad) {
+    std::string text = FormatModelFile(m);
+    ASSERT_NE(text.find(c.From), std::string::npos) << c.From;
+    text.replace(text.find(c.From), c.From.size(), c.To);
+    EXPECT_NE(ReadModelFile(text).Error.find(c.Says), std::string::npos) << ReadModelFile(text).Error;
+  }
+}
+
+TEST(SnowBands, HypsometryIsReadFromACatchmentSheetOrPlainNumbers) {
+  struct TCase {
+    const char* Text;
+    std::vector<double> Curve;
+    const char* Says;
+  } cases[] = {
+      {"code: X\narea_km2: 30\nhypsometry_m (min, 1..99 %, max): 100 200 350\n", {100, 200, 350}, ""},
+      {"100, 200\n350\n", {100, 200, 350}, ""},
+      {"100 300 200", {}, "do not rise"},
+      {"100", {}, "at least two"},
+      {"100 2x0", {}, "\"2x0\" is no elevation"},
+      {"-800 100", {}, "outside -500 to 9000 m"},
+  };
+  for (const auto& c : cases) {
+    const THypsometry h = ParseHypsometry(c.Text);
+    EXPECT_EQ(h.Curve, c.Curve) << c.Text;
+    EXPECT_NE(h.Error.find(c.Says), std::string::npos) << c.Text << ": " << h.Error;
+  }
+  // Bands of equal area at the middle of their shares.
+  EXPECT_EQ(BandsOfCurve(std::vector<double>{0, 100, 200, 300, 400}, 2), (std::vector<double>{100, 300}));
+  EXPECT_EQ(BandsOfRange(1000, 2000, 4), (std::vector<double>{1125, 1375, 1625, 1875}));
+}
+
+class SnowBandRefusal : public ::testing::TestWithParam<TBatchRefusal> {};
+
+TEST_P(SnowBandRefusal, WritesNothing) {
+  const TScratchDir dir;
+  WriteFileBytes(dir.File("d.csv"), Table(TSeasons(400), false));
+  WriteFileBytes(dir.File("down.txt"), "hypsometry: 900 800 700\n");
+  const auto result = Batch(dir, std::string("calibrate d.csv -o m.json --time-column day --rain-column P "
+                                             "--runoff-column Q --temperature-column T ") + GetParam().Args);
+  EXPECT_EQ(result.Status, GetParam().Status) << result.Err;
+  EXPECT_NE(result.Err.find(GetParam().Says), std::string::npos) << result.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("m.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SnowBandRefusal,
+    ::testing::Values(
+        TBatchRefusal{"NoSnow", "--elevation-bands 3 --elevation-range 1:2", 2,
+                      "--elevation-bands goes with --snow"},
+        TBatchRefusal{"NoCurve", "--snow --elevation-bands 3", 2,
+                      "needs --hypsometry FILE or --elevation-range LO:HI"},
+        TBatchRefusal{"RangeDown", "--snow --elevation-bands 3 --elevation-range 2000:1000", 2,
+                      "LO below HI"},
+        TBatchRefusal{"CurveDown", "--snow --elevation-bands 3 --hypsometry down.txt", 1,
+                      "down.txt: the elevations do not rise"},
+        TBatchRefusal{"StationAlone", "--snow --station-elevation 300", 2,
+                      "--station-elevation, --lapse-rate and --precipitation-gradient go with"}),
+    CaseName);
+
+// A manifest's columns: the hypsometry beside the manifest, the bands in
+// the model file; bands without the pack refused for that catchment alone.
+TEST(SnowBandsRegional, ColumnsOfTheManifest) {
+  const TScratchDir dir;
+  std::filesystem::create_directories(dir.Path / "study");
+  WriteFileBytes(dir.File("study/d.csv"), Table(TSeasons(730), true));
+  WriteFileBytes(dir.File("study/curve.txt"), "hypsometry: 300 900 1500\n");
+  WriteFileBytes(dir.File("study/m.csv"),
+                 "id,data,date_column,rain_column,runoff_column,temperature_column,objective,snow,"
+                 "elevation_bands,hypsometry,station_elevation\n"
+                 "banded,d.csv,date,P,Q,T,nse,yes,3,curve.txt,\n"
+                 "nopack,d.csv,date,P,Q,T,nse,no,3,curve.txt,\n");
+  const auto result = Batch(dir, "regional study/m.csv -o out --jobs 1");
+  const std::string summary = ReadFileBytes(dir.File("out/summary.csv"));
+  EXPECT_NE(summary.find("nopack,refused,elevation_bands goes with snow yes"), std::string::npos)
+      << summary;
+  const TModelFileRead model = ReadModelFile(ReadFileBytes(dir.File("out/banded/model.json")));
+  ASSERT_EQ(model.Error, "") << result.Err;
+  EXPECT_EQ(model.Model.Extensions.SnowBands, 3);
+  EXPECT_EQ(model.Model.Extensions.BandElevation[1], 900);
+  EXPECT_EQ(model.Model.Extensions.StationElevation, 900);
+}
+
+// GLUE with the pack: on a record the pack made, the samples with it fit
+// far better than those without; the tables name its parameters; the
+// posterior samples the pack too.
+TEST(SnowUncertainty, GlueSamplesThePack) {
+  const TScratchDir dir;
+  const TSeasons r(900);
+  TExtensions pack;
+  pack.Snow = true;
+  pack.SnowFactor = 3;
+  pack.SnowWeight = 0.5;
+  MeasureSnowfall(pack, r.Temperature, r.Rain, DaysPerYear);
+  const TSimulation made = Simulate({{60, 30, 0.5}, 2, 0.15, pack}, {r.Time, r.Rain, {}, {}, r.Temperature});
+  ASSERT_TRUE(made.Ok());
+  WriteFileBytes(dir.File("d.csv"), Table(r, false, made.Calculated));
+  const std::string common = "uncertainty d.csv --method glue --samples 300 --time-column day "
+                             "--rain-column P --runoff-column Q --warm-up 100 --temperature-column T";
+  const auto with = Batch(dir, common + " --snow -o s");
+  const auto without = Batch(dir, common + " -o n");
+  ASSERT_EQ(with.Status, 0) << with.Err;
+  ASSERT_EQ(without.Status, 0) << without.Err;
+  const auto best = [](const std::string& out) {
+    const auto at = out.find(", NSE ", out.find("best: "));
+    return std::stod(out.substr(at + 6));
+  };
+  EXPECT_GT(best(with.Out), 0.9) << with.Out;
+  EXPECT_GT(best(with.Out), best(without.Out) + 0.1) << without.Out;
+  EXPECT_NE(ReadFileBytes(dir.File("s_samples.csv")).find("max_escape,snow_factor,snow_weight,"
+                                                          "snow_threshold,reservoirs"),
+            std::string::npos);
+  // The posterior samples it too.
+  const auto bayes = Batch(dir, "uncertainty d.csv --samples 2000 --time-column day --rain-column P "
+                                "--runoff-column Q --warm-up 100 --temperature-column T --snow -o b");
+  ASSERT_EQ(bayes.Status, 0) << bayes.Err;
+  EXPECT_NE(ReadFileBytes(dir.File("b_samples.csv")).find("max_escape,snow_factor,snow_weight,"
+                                                          "snow_threshold,reservoirs"),
+            std::string::npos);
+}
+
 
 }  // namespace

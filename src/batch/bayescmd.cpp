@@ -13,11 +13,13 @@
 #include "batch/bayesplots.h"
 #include "batch/fitoptions.h"
 #include "batch/plots.h"
+#include "batch/snowbands.h"
 #include "batch/tableargs.h"
 #include "batch/validatecmd.h"
 #include "files/filepaths.h"
 #include "model/bandstats.h"
 #include "model/routing.h"
+#include "model/snow.h"
 #include "model/workpool.h"
 
 namespace {
@@ -38,14 +40,18 @@ void AppendFloat(std::string& out, double value) {
   out.append(number, std::to_chars(number, number + sizeof number, static_cast<float>(value)).ptr);
 }
 
-std::string DrawsText(const TPosterior& p, bool slowPath) {
+std::string DrawsText(const TPosterior& p, bool slowPath, bool snow) {
   std::string out = "chain,step,max_storage,initial_storage,max_escape,";
   if (slowPath) out += "base_share,base_alpha,";
+  if (snow) out += "snow_factor,snow_weight,snow_threshold,";
   out += "reservoirs,alpha,mean,sigma,phi,log_density\r\n";
   for (const TPosteriorSample& s : p.Draws) {
     out += std::to_string(s.Chain + 1) + "," + std::to_string(s.Step + 1);
     std::vector<double> values{s.Store.MaxSto, s.Store.IniSto, s.Store.MaxEsc};
     if (slowPath) values.insert(values.end(), {s.BaseShare, s.BaseAlpha});
+    if (snow)
+      values.insert(values.end(),
+                    {s.SnowPack.SnowFactor, s.SnowPack.SnowWeight, s.SnowPack.SnowThreshold});
     values.insert(values.end(), {static_cast<double>(s.NrOfRes), s.Alpha, s.Error.Mean,
                                  s.Error.Sigma, s.Error.Phi, s.LogDensity});
     for (double v : values) {
@@ -181,7 +187,9 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
   settings.Errors = errors == "ar1"     ? TErrorInference::Staged
                     : errors == "joint" ? TErrorInference::Joint
                                         : TErrorInference::Independent;
-  return true;
+  settings.Snow = args.Has("--snow");
+  bool usage = true;
+  return GetSnowBands(args, settings.SnowDefaults, error, usage);
 }
 
 namespace {
@@ -223,10 +231,38 @@ void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings)
   if (settings.SlowPath)
     std::cout << ", slow path share " << FullPrecision(b.BaseShare) << ", alpha "
               << FullPrecision(b.BaseAlpha);
+  if (settings.Snow)
+    std::cout << ", snow factor " << FullPrecision(b.SnowPack.SnowFactor) << ", weight "
+              << FullPrecision(b.SnowPack.SnowWeight) << ", threshold "
+              << FullPrecision(b.SnowPack.SnowThreshold);
   std::cout << ", reservoirs " << b.NrOfRes << ", alpha " << FullPrecision(b.Alpha)
             << ", mean " << FullPrecision(b.Error.Mean) << ", sigma " << FullPrecision(b.Error.Sigma) << ", phi "
             << FullPrecision(b.Error.Phi) << " (lambda " << FullPrecision(settings.Lambda)
             << ", offset " << FullPrecision(posterior.Transform.Offset) << ")\n";
+}
+
+// --snow: the pack driven by DATA's temperature (DATA2's for its band);
+// left out, with a note, when DATA has none; false (said) when DATA2 has
+// none.
+bool TakeSnow(const TBayesRun& run, TBayesSettings& settings) {
+  if (!settings.Snow) return true;
+  if (run.Data.Temperatures.empty()) {
+    std::cerr << run.Data.Path << ": no temperature column read (--temperature-column, or "
+                                  "--tmin-column and --tmax-column): the snow pack is left out\n";
+    settings.Snow = false;
+    return true;
+  }
+  if (run.Next && run.Next->Temperatures.empty()) {
+    std::cerr << run.Next->Path << ": --snow needs DATA2 as a table with the temperature column\n";
+    return false;
+  }
+  settings.Temperature = settings.SnowTemperature = run.Data.Temperatures;
+  settings.SnowRain = run.Data.Rains;
+  // The degree-day factor is per time unit of the record.
+  const bool hourly = run.Data.TimeUnit() == "hour";
+  settings.PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
+  settings.SnowFactorTop = hourly ? SnowFactorHigh / 24 : SnowFactorHigh;
+  return true;
 }
 
 }  // namespace
@@ -236,6 +272,7 @@ int ReportBayes(const TBayesRun& run) {
   TBayesSettings settings = run.Settings;
   settings.Pet = run.Data.Pets;
   if (!run.Data.Pets.empty()) settings.PetMean = PetMeanOf(run.Data.Pets);
+  if (!TakeSnow(run, settings)) return ExitFailed;
   TPosterior posterior;
   std::string error;
   if (!SamplePosterior(run.Data.View(), settings, &pool, posterior, error)) {
@@ -246,13 +283,14 @@ int ReportBayes(const TBayesRun& run) {
   const TPredictiveBands bands = PredictiveBands(run.Data.View(), posterior, settings, &pool);
   std::vector<TJudged> judged{{"calibration", Judge(run.Data, bands, warmUp)}};
   std::vector<std::pair<std::string, std::string>> files{
-      {run.Prefix + "_samples.csv", DrawsText(posterior, settings.SlowPath)},
+      {run.Prefix + "_samples.csv", DrawsText(posterior, settings.SlowPath, settings.Snow)},
       {run.Prefix + "_bands.csv", BandsText(run.Data, bands)}};
   std::vector<TPredictivePicture> pictures{PictureOf("calibration", run.Data, bands, warmUp)};
   TPredictiveBands next;
   if (run.Next) {
     TBayesSettings other = settings;
     other.Pet = run.Next->Pets;
+    other.Temperature = run.Next->Temperatures;
     next = PredictiveBands(run.Next->View(), posterior, other, &pool);
     judged.push_back({"validation", Judge(*run.Next, next, warmUp)});
     files.emplace_back(run.Prefix + "_validation_bands.csv", BandsText(*run.Next, next));

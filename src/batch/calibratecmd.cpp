@@ -15,6 +15,7 @@
 #include "batch/commands.h"
 #include "batch/consoledialogs.h"
 #include "batch/fitoptions.h"
+#include "batch/snowbands.h"
 #include "batch/tableargs.h"
 #include "batch/validatecmd.h"
 #include "dm/dmquorell.h"
@@ -44,7 +45,10 @@ std::string Describe(const TCalibrationPoint& p, TObjective objective, int warmU
   if (p.Extensions.Snow)
     text += "snow factor " + FormatFixed(p.Extensions.SnowFactor, 0, 4) + ", weight " +
             FormatFixed(p.Extensions.SnowWeight, 0, 4) + ", threshold " +
-            FormatFixed(p.Extensions.SnowThreshold, 0, 3) + ", ";
+            FormatFixed(p.Extensions.SnowThreshold, 0, 3) + ", " +
+            (p.Extensions.SnowBands > 0
+                 ? std::to_string(p.Extensions.SnowBands) + " elevation bands, "
+                 : std::string());
   return text + "reservoirs " + std::to_string(p.NrOfRes) + ", alpha " +
          FormatFixed(p.Alpha, 0, 3) + ", " + ObjectiveName(objective) + " " +
          FullPrecision(ObjectiveOf(objective, p.Fit)) +
@@ -113,6 +117,7 @@ struct TCalibrateRequest {
   TObjective Objective = TObjective::RSquare;
   TCalibrationBounds Bounds;
   int WarmUp = 0;
+  TExtensions SnowDefaults;  // the elevation bands asked for
 };
 
 // The options read into r; the text of a usage error when they do not go
@@ -300,6 +305,12 @@ int CalibrateCommand(int argc, char** argv) {
   const TArgs& args = *parsed;
   TCalibrateRequest r;
   if (const std::string why = ReadRequest(args, r); !why.empty()) return UsageError(why);
+  if (bool usage = true; !GetSnowBands(args, r.SnowDefaults, error, usage)) {
+    if (usage) return UsageError(error);
+    std::cerr << error << "
+";  // a hypsometry file that cannot be read
+    return ExitFailed;
+  }
   TValidationData data;
   if (const int status = ReadRecord(args, r, data); status != ExitOk) return status;
   if (!r.ModelFile && !data.InputFile) RoundAsInputFile(data, r);
@@ -323,6 +334,7 @@ int CalibrateCommand(int argc, char** argv) {
   settings.WarmUp = r.WarmUp;
   settings.SlowPath = r.SlowPath;
   settings.Pet = data.Pets;
+  settings.SnowDefaults = r.SnowDefaults;
   SetSnow(args.Has("--snow"), data, settings, std::cerr);
   TCalibration calibration(data.View(), settings, &pool);
   const TCalibrationPoint before =

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "batch/batchargs.h"
+#include "batch/snowbands.h"
 #include "model/criteria.h"
 
 namespace {
@@ -69,6 +70,12 @@ const std::vector<TOption>& TableOptions() {
        '&'},
   };
   return options;
+}
+
+// Two lists of options, one after the other.
+std::vector<TOption> Joined(std::vector<TOption> first, const std::vector<TOption>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
 // The options of a command that reads tables: its own, then the table's.
@@ -161,7 +168,7 @@ std::vector<TCommand> MakeCommands() {
              "temperature column: its degree-day factor (mm per degree C per time unit), the\n"
              "weight of its temperature memory and its rain/snow threshold searched with the rest;\n"
              "left out, with a note, when DATA has no temperature"}},
-           {{"--force", nullptr, "replace an existing BEST.inp or MODEL.json"}})},
+           Joined(SnowBandOptions(), {{"--force", nullptr, "replace an existing BEST.inp or MODEL.json"}}))},
       {"validate", ValidateCommand, "FITTED DATA",
        "validate: judges a fitted model on the data of another period: the determination's\n"
        "reconstruction with FITTED's reservoirs, alpha and store parameters, without a search;\n"
@@ -251,6 +258,10 @@ std::vector<TCommand> MakeCommands() {
             {"--slow-path", nullptr,
              "the slow path's share and reaction factor sampled too; with --pet-column the\n"
              "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},
+            {"--snow", nullptr,
+             "the snow pack's degree-day factor, memory weight and threshold sampled too,\n"
+             "driven by the temperature column (DATA2's for its band); left out, with a note,\n"
+             "when DATA has no temperature"},
             {"--plots", "DIR",
              "also pictures in DIR: glue: a dotty plot of the objective against each sampled\n"
              "value (dotty_KEY), the band around the measured runoff (band, validation_band);\n"
@@ -258,7 +269,7 @@ std::vector<TCommand> MakeCommands() {
              "validation_pit)"},
             {"--plot-format", "png|svg", "the pictures' format (png by default)", false, 0, Choice,
              "png", "--plots"}},
-           {{"--force", nullptr, "replace existing tables"}})},
+           Joined(SnowBandOptions(), {{"--force", nullptr, "replace existing tables"}}))},
       {"table", TableCommand, "FILE.out",
        "table: the table of an output file (either option) as CSV for a spreadsheet, with the\n"
        "values it prints; a header row, then one row per point, commas and a decimal point",
@@ -281,8 +292,10 @@ std::vector<TCommand> MakeCommands() {
        "regional: calibrates and validates every catchment of a manifest (a header row, then\n"
        "one row a catchment: id, data, the table options as columns such as rain_column,\n"
        "calibrate_from, calibrate_to, validate_from, validate_to, warm_up, objective, slow_path,\n"
-       "max_storage, snow (yes: the snow pack), uncertainty), in parallel; each into OUTDIR/ID\n"
-       "(model.json, validation.csv) and a row of OUTDIR/summary.csv; catchments with complete\n"
+       "max_storage, snow (yes: the snow pack; its bands by elevation_bands, hypsometry or\n"
+       "elevation_range, station_elevation, lapse_rate, precipitation_gradient), uncertainty),\n"
+       "in parallel; each into OUTDIR/ID (model.json, validation.csv) and a row of\n"
+       "OUTDIR/summary.csv; catchments with complete\n"
        "results are skipped, so a run broken off and started again finishes the rest. uncertainty\n"
        "yes: the predictive band of uncertainty --method bayes judged on the validation too (the\n"
        "share it holds, its width, CRPS, PIT reliability, the share of the top tenth it holds)",

@@ -46,7 +46,9 @@ namespace {
 // The columns that are not table options of import.
 const char* const OwnColumns[] = {"id",          "data",     "calibrate_from", "calibrate_to",
                                   "validate_from", "validate_to", "warm_up", "objective",
-                                  "slow_path",   "max_storage", "snow", "uncertainty"};
+                                  "slow_path",   "max_storage", "snow", "uncertainty",
+                                  "elevation_bands", "hypsometry", "elevation_range",
+                                  "station_elevation", "lapse_rate", "precipitation_gradient"};
 
 std::string ColumnOf(const std::string& option) {
   std::string column = option.substr(2);
@@ -173,6 +175,8 @@ TManifest ParseManifest(std::string bytes, const std::string& path) {
       else if (column == "slow_path") c.Args.Options[column] = cell;  // yes or no, checked by the run
       else if (column == "snow") c.Args.Options[column] = cell;       // likewise
       else if (column == "uncertainty") c.Args.Options[column] = cell;  // the same
+      else if (column == "hypsometry")  // beside the manifest, as data is
+        c.Args.Options["--hypsometry"] = (folder / cell).lexically_normal().string();
       else c.Args.Options[OptionOf(column)] = cell;
     }
     if (const std::string why = IdFault(c.Id); !why.empty()) {

@@ -22,6 +22,7 @@
 #include "batch/commands.h"
 #include "batch/fitoptions.h"
 #include "batch/regional.h"
+#include "batch/snowbands.h"
 #include "batch/signaturereport.h"
 #include "batch/plots.h"
 #include "batch/regionalplots.h"
@@ -73,6 +74,7 @@ struct TRunSettings {
   bool SlowPath = false;
   bool Snow = false;
   bool Uncertainty = false;  // the predictive band of the validation judged too
+  TExtensions SnowDefaults;  // the snow pack's elevation bands
 };
 
 std::string GetSettings(const TCatchment& c, TRunSettings& s) {
@@ -110,6 +112,9 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
   std::string error;
   if (!GetWarmUp(s.Args, s.WarmUp, error) || !CheckDataOptions(s.Args, error))
     return InManifestWords(error);
+  if (options.count("--elevation-bands") && !s.Snow) return "elevation_bands goes with snow yes";
+  if (bool usage = true; !GetSnowBands(s.Args, s.SnowDefaults, error, usage))
+    return InManifestWords(error);
   if (!HasTableOptions(s.Args)) return "rain_column and runoff_column are needed";
   const bool dated = options.count("--date-column") || options.count("--date-columns");
   const std::pair<const char*, const std::string*> bounds[] = {
@@ -133,10 +138,19 @@ std::string JudgeBand(const TValidationData& data, const TValidationData& next,
   settings.SlowPath = s.SlowPath;
   settings.Pet = data.Pets;
   if (!data.Pets.empty()) settings.PetMean = PetMeanOf(data.Pets);
+  // The pack sampled with the rest when the catchment was fitted with one.
+  settings.Snow = s.Snow && !data.Temperatures.empty() && !next.Temperatures.empty();
+  if (settings.Snow) {
+    settings.Temperature = settings.SnowTemperature = data.Temperatures;
+    settings.SnowRain = data.Rains;
+    settings.SnowDefaults = s.SnowDefaults;
+    if (data.TimeUnit() == "hour") settings.PointsPerYear *= 24, settings.SnowFactorTop /= 24;
+  }
   TPosterior posterior;
   std::string error;
   if (!SamplePosterior(data.View(), settings, nullptr, posterior, error)) return error;
   settings.Pet = next.Pets;
+  settings.Temperature = next.Temperatures;
   const TPredictiveBands b = PredictiveBands(next.View(), posterior, settings, nullptr);
   row.Band = JudgePredictive(next.Runoffs, b.Q05, b.Q25, b.Q75, b.Q95, b.Pit, b.Crps, s.WarmUp);
   row.Banded = true;
@@ -179,6 +193,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   settings.WarmUp = s.WarmUp;
   settings.SlowPath = s.SlowPath;
   settings.Pet = data.Pets;
+  settings.SnowDefaults = s.SnowDefaults;
   SetSnow(s.Snow, data, settings, log);
   // The catchments share the cores: each search on its own thread.
   TCalibration calibration(data.View(), settings, nullptr);

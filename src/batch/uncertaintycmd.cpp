@@ -12,6 +12,7 @@
 #include "base/numformat.h"
 #include "batch/batchargs.h"
 #include "batch/bayescmd.h"
+#include "batch/snowbands.h"
 #include "batch/commands.h"
 #include "batch/fitoptions.h"
 #include "batch/plots.h"
@@ -34,9 +35,10 @@ void Append(std::string& out, double value) {
 }
 
 std::string SamplesText(std::span<const TUncertaintySample> samples, const TBehavioural& b,
-                        bool slowPath) {
+                        bool slowPath, bool snow) {
   std::string head = "max_storage,initial_storage,max_escape,";
   if (slowPath) head += "base_share,base_alpha,";
+  if (snow) head += "snow_factor,snow_weight,snow_threshold,";
   head += "reservoirs,alpha,";
   for (const auto& info : Criteria) head += std::string(info.Key) + ",";
   std::string out;
@@ -52,6 +54,9 @@ std::string SamplesText(std::span<const TUncertaintySample> samples, const TBeha
     const TUncertaintySample& s = samples[i];
     std::vector<double> values{s.Store.MaxSto, s.Store.IniSto, s.Store.MaxEsc};
     if (slowPath) values.insert(values.end(), {s.BaseShare, s.BaseAlpha});
+    if (snow)
+      values.insert(values.end(),
+                    {s.SnowPack.SnowFactor, s.SnowPack.SnowWeight, s.SnowPack.SnowThreshold});
     for (double v : values) {
       Append(out, v);
       out += ',';
@@ -202,6 +207,11 @@ int ReadGlueRecords(const TArgs& args, const TUncertaintySettings& settings, TVa
   if (const int status = ReadValidationData(args, args.Positional[0], data, {}, "uncertainty");
       status != ExitOk)
     return status;
+  if (bool usage = true; !SetUncertaintySnow(args, data, settings, std::cerr, error, usage)) {
+    if (usage) return UsageError(error);
+    std::cerr << error << "\n";
+    return ExitFailed;
+  }
   const bool evaporation = TakesPet(args);
   if (evaporation && !(PetMeanOf(data.Pets) > 0)) {
     std::cerr << data.Path << ": --pet-column needs DATA as a table whose potential evaporation "
@@ -227,6 +237,10 @@ int ReadGlueRecords(const TArgs& args, const TUncertaintySettings& settings, TVa
     std::cerr << next.Path << ": --pet-column needs DATA2 as a table\n";
     return ExitFailed;
   }
+  if (settings.Snow && next.Temperatures.empty()) {
+    std::cerr << next.Path << ": --snow needs DATA2 as a table with the temperature column\n";
+    return ExitFailed;
+  }
   return ExitOk;
 }
 
@@ -246,7 +260,7 @@ int WriteGlueResults(const TGlueOutputs& out, const TUncertaintySettings& settin
                      const TGlueResult& g) {
   std::string error;
   std::vector<std::pair<std::string, std::string>> set{
-      {out.Tables[0], SamplesText(g.Samples, g.Behavioural, settings.SlowPath)},
+      {out.Tables[0], SamplesText(g.Samples, g.Behavioural, settings.SlowPath, settings.Snow)},
       {out.Tables[1], BandsText(data, g.Bands)}};
   if (next) set.emplace_back(out.Tables[2], BandsText(*next, g.NextBands));
   if (!WriteFilesTogether(set, &error)) {
@@ -290,6 +304,10 @@ void PrintGlueSummary(const TGlueOutputs& out, const TUncertaintySettings& setti
   if (settings.SlowPath)
     std::cout << ", slow path share " << FullPrecision(s.BaseShare) << ", alpha "
               << FullPrecision(s.BaseAlpha);
+  if (settings.Snow)
+    std::cout << ", snow factor " << FullPrecision(s.SnowPack.SnowFactor) << ", weight "
+              << FullPrecision(s.SnowPack.SnowWeight) << ", threshold "
+              << FullPrecision(s.SnowPack.SnowThreshold);
   std::cout << ", reservoirs " << s.NrOfRes << ", alpha " << FormatFixed(s.Alpha, 0, 3) << ", "
             << name << " " << FullPrecision(s.Objective) << "\n"
             << "behavioural 5-95 %: maximum storage "
@@ -303,6 +321,13 @@ void PrintGlueSummary(const TGlueOutputs& out, const TUncertaintySettings& setti
               << Range(samples, b, [](const TUncertaintySample& x) { return x.BaseShare; }, 3)
               << ", slow alpha "
               << Range(samples, b, [](const TUncertaintySample& x) { return x.BaseAlpha; }, 4);
+  if (settings.Snow)
+    std::cout << ", snow factor "
+              << Range(samples, b, [](const TUncertaintySample& x) { return x.SnowPack.SnowFactor; }, 3)
+              << ", weight "
+              << Range(samples, b, [](const TUncertaintySample& x) { return x.SnowPack.SnowWeight; }, 3)
+              << ", threshold "
+              << Range(samples, b, [](const TUncertaintySample& x) { return x.SnowPack.SnowThreshold; }, 3);
   std::cout << ", reservoirs "
             << Range(samples, b, [](const TUncertaintySample& x) { return static_cast<double>(x.NrOfRes); }, 0)
             << ", alpha "
@@ -355,6 +380,7 @@ int UncertaintyCommand(int argc, char** argv) {
   if (validate) {
     TUncertaintySettings other = settings;
     other.Pet = next.Pets;
+    other.Temperature = next.Temperatures;
     g.NextBands = ComputeBands(next.View(), g.Samples, g.Behavioural, other, &pool);
     g.NextFit = JudgeBands(next.Runoffs, g.NextBands, settings.WarmUp);
   }

@@ -46,6 +46,11 @@ std::string ModelLine(const TFittedModel& model, const TValidation& v, const std
     line += ", snow: degree-day factor " + FormatGeneral(e.SnowFactor, '.') +
             " mm per degree C per time unit, memory weight " + FormatGeneral(e.SnowWeight, '.') +
             ", threshold " + FormatGeneral(e.SnowThreshold, '.') + " degrees C";
+  if (e.Snow && e.SnowBands > 0)
+    line += ", in " + std::to_string(e.SnowBands) + " elevation bands from " +
+            FormatGeneral(e.BandElevation[0], '.') + " to " +
+            FormatGeneral(e.BandElevation[static_cast<std::size_t>(e.SnowBands - 1)], '.') +
+            " m (the temperature's at " + FormatGeneral(e.StationElevation, '.') + " m)";
   return line + ", from " + source;
 }
 

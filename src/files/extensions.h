@@ -4,8 +4,18 @@
 // model is the designed one, to the last bit.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <compare>
+
+// The most elevation bands a snow pack is split into.
+inline constexpr int MaxSnowBands = 10;
+// The elevations a band or station may have (m), and the most a lapse rate
+// (degrees C per m) or a precipitation gradient (per m) may be either way.
+inline constexpr double LowestElevation = -500;
+inline constexpr double HighestElevation = 9000;
+inline constexpr double LapseRateLimit = 0.05;
+inline constexpr double GradientLimit = 0.01;
 
 struct TExtensions {
   // The slow path: BaseShare (0 to 1) of each recharge goes through one
@@ -30,6 +40,18 @@ struct TExtensions {
   double SnowThreshold = 1;
   double SnowTransition = 4;
   double SnowYear = 0;
+  // Elevation bands of equal area, each with a pack of its own (0: one
+  // pack for the whole catchment). A band's air temperature is the
+  // record's shifted by LapseRate (degrees C per m) times its height above
+  // StationElevation (m); its precipitation is the record's times
+  // exp(PrecipitationGradient x height), scaled so that the bands' mean is
+  // the record's. BandSnowYear is each band's own mean yearly snowfall.
+  int SnowBands = 0;
+  std::array<double, MaxSnowBands> BandElevation{};
+  std::array<double, MaxSnowBands> BandSnowYear{};
+  double StationElevation = 0;
+  double LapseRate = -0.0065;
+  double PrecipitationGradient = 0.0004;
   bool Any() const { return SlowPath || Evaporation || Snow; }
   auto operator<=>(const TExtensions&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "files/modelfile.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -155,6 +156,19 @@ void WriteSnow(TJson& j, const TModelFile& model) {
   if (!model.Temperature.empty()) snow["temperature"] = model.Temperature;
   if (!model.TMin.empty()) snow["tmin"] = model.TMin;
   if (!model.TMax.empty()) snow["tmax"] = model.TMax;
+  if (e.SnowBands > 0) {
+    TJson bands, elevations = TJson::array(), snowfall = TJson::array();
+    for (int k = 0; k < e.SnowBands && k < MaxSnowBands; ++k) {
+      elevations.push_back(Number(e.BandElevation[k]));
+      snowfall.push_back(Number(e.BandSnowYear[k]));
+    }
+    bands["elevations"] = elevations;
+    bands["yearly_snowfall"] = snowfall;
+    bands["station_elevation"] = Number(e.StationElevation);
+    bands["lapse_rate"] = Number(e.LapseRate);
+    bands["precipitation_gradient"] = Number(e.PrecipitationGradient);
+    snow["bands"] = bands;
+  }
   j["snow"] = snow;
 }
 
@@ -163,6 +177,48 @@ double SnowReal(const TJson& snow, const char* key, double low, double high, con
   if (!(v >= low && v <= high))
     throw TModelFault{"the key \"snow." + std::string(key) + "\" is " + TJson(v).dump() + "; " + what};
   return v;
+}
+
+// A list of one number per band, each within low..high.
+void ReadBandList(const TJson& bands, const char* key, int count, double low, double high,
+                  const char* what, std::array<double, MaxSnowBands>& into) {
+  const std::string name = std::string("snow.bands.") + key;
+  const TJson& list = Member(bands, key, "snow.bands.");
+  if (!list.is_array() || list.size() != static_cast<std::size_t>(count))
+    throw TModelFault{"the key \"" + name + "\" is not a list of one number per band"};
+  for (int k = 0; k < count; ++k) {
+    const TJson& v = list[static_cast<std::size_t>(k)];
+    if (!v.is_number() || !(v.get<double>() >= low && v.get<double>() <= high))
+      throw TModelFault{"the key \"" + name + "\" holds " + v.dump() + "; " + what};
+    into[static_cast<std::size_t>(k)] = v.get<double>();
+  }
+}
+
+void ReadBands(const TJson& snow, TExtensions& e) {
+  const TJson& bands = Member(snow, "bands", "snow.");
+  if (!bands.is_object()) throw TModelFault{"the key \"snow.bands\" is not an object"};
+  const TJson& elevations = Member(bands, "elevations", "snow.bands.");
+  if (!elevations.is_array() || elevations.empty() || elevations.size() > MaxSnowBands)
+    throw TModelFault{"the key \"snow.bands.elevations\" is not a list of 1 to " +
+                      std::to_string(MaxSnowBands) + " elevations"};
+  e.SnowBands = static_cast<int>(elevations.size());
+  ReadBandList(bands, "elevations", e.SnowBands, LowestElevation, HighestElevation,
+               "an elevation is -500 to 9000 m", e.BandElevation);
+  ReadBandList(bands, "yearly_snowfall", e.SnowBands, 0, 1e9, "a yearly snowfall is 0 or more",
+               e.BandSnowYear);
+  const auto real = [&](const char* key, double low, double high, const char* what) {
+    const double v = RealOf(bands, key, "snow.bands.");
+    if (!(v >= low && v <= high))
+      throw TModelFault{"the key \"snow.bands." + std::string(key) + "\" is " + TJson(v).dump() +
+                        "; " + what};
+    return v;
+  };
+  e.StationElevation =
+      real("station_elevation", LowestElevation, HighestElevation, "it is -500 to 9000 m");
+  e.LapseRate =
+      real("lapse_rate", -LapseRateLimit, LapseRateLimit, "it is -0.05 to 0.05 degrees C per m");
+  e.PrecipitationGradient = real("precipitation_gradient", -GradientLimit, GradientLimit,
+                                 "it is -0.01 to 0.01 per m");
 }
 
 std::string SnowText(const TJson& snow, const char* key) {
@@ -179,6 +235,7 @@ void ReadSnow(const TJson& j, TModelFile& m) {
   e.SnowThreshold = SnowReal(snow, "threshold", -50, 50, "the threshold is -50 to 50 degrees C");
   e.SnowTransition = SnowReal(snow, "transition", 0, 50, "the transition is 0 to 50 degrees C");
   e.SnowYear = SnowReal(snow, "yearly_snowfall", 0, 1e9, "the yearly snowfall is 0 or more");
+  if (snow.contains("bands")) ReadBands(snow, e);
   m.Temperature = SnowText(snow, "temperature");
   m.TMin = SnowText(snow, "tmin");
   m.TMax = SnowText(snow, "tmax");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "files/extensions.h"
 #include "files/modelstatejson.h"
 
 using TJson = nlohmann::ordered_json;
@@ -34,6 +35,12 @@ TJson StateJson(const TModelState& state) {
   j["time"] = state.Time;
   for (const TStateStore& store : StateStores) j[store.Key] = state.*store.Field;
   j["reservoirs"] = state.Reservoirs;
+  if (!state.BandPacks.empty()) {
+    TJson bands = TJson::array();
+    for (std::size_t k = 0; k < state.BandPacks.size(); ++k)
+      bands.push_back({state.BandPacks[k], state.BandMemories[k]});
+    j["snow_bands"] = bands;
+  }
   return j;
 }
 
@@ -52,6 +59,17 @@ TModelState StateOfJson(const TJson& j, const std::string& where) {
     Fault(where, "reservoirs", "is not a list of 1 to 5 numbers");
   for (const TJson& value : reservoirs)
     state.Reservoirs.push_back(FiniteOf(value, where, "reservoirs"));
+  if (const auto bands = j.find("snow_bands"); bands != j.end()) {
+    if (!bands->is_array() || bands->empty() || bands->size() > MaxSnowBands)
+      Fault(where, "snow_bands",
+            "is not a list of 1 to " + std::to_string(MaxSnowBands) + " bands");
+    for (const TJson& band : *bands) {
+      if (!band.is_array() || band.size() != 2)
+        Fault(where, "snow_bands", "is not a list of [pack, memory] pairs");
+      state.BandPacks.push_back(FiniteOf(band[0], where, "snow_bands"));
+      state.BandMemories.push_back(FiniteOf(band[1], where, "snow_bands"));
+    }
+  }
   return state;
 }
 

@@ -27,6 +27,9 @@ struct TModelState {
   // (degrees C); 0 without a snow pack.
   double SnowPack = 0;
   double SnowThermal = 0;
+  // With elevation bands, each band's pack and memory (the two above then
+  // the bands' means, for the reader); empty without.
+  std::vector<double> BandPacks{}, BandMemories{};
   bool operator==(const TModelState&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include "model/quickrun.h"
 #include "model/routing.h"
 #include "model/search.h"
+#include "model/snow.h"
 #include "model/workpool.h"
 
 namespace {
@@ -38,10 +39,21 @@ bool SlowerThanCascade(const TPosteriorSample& s, const TBayesSettings& settings
   return !settings.SlowPath || s.BaseAlpha * s.NrOfRes <= s.Alpha;
 }
 
+// What the pre-reservoir takes: the rain, or what leaves the pack.
+std::span<const double> InflowOf(const TExtensions& e, std::span<const double> rain,
+                                 const TBayesSettings& settings, std::vector<double>& scratch) {
+  if (!e.Snow) return rain;
+  scratch.resize(rain.size());
+  RouteSnow(e, settings.Temperature.first(std::min(rain.size(), settings.Temperature.size())), rain,
+            scratch);
+  return scratch;
+}
+
 }  // namespace
 
 std::size_t PosteriorDims(const TBayesSettings& settings) {
-  return (settings.SlowPath ? 9 : 7) - (settings.Errors == TErrorInference::Joint ? 0 : 1);
+  return (settings.SlowPath ? 9 : 7) - (settings.Errors == TErrorInference::Joint ? 0 : 1) +
+         (settings.Snow ? 3 : 0);
 }
 
 TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& settings) {
@@ -54,6 +66,18 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
     s.BaseShare = x[k++];
     s.BaseAlpha = BaseAlphaAt(x[k++]);
   }
+  if (settings.Snow) {
+    TExtensions& e = s.SnowPack;
+    e.Snow = true;
+    e.SnowFactor = x[k++] * settings.SnowFactorTop;
+    e.SnowWeight = x[k++] * SnowWeightHigh;
+    e.SnowThreshold = SnowThresholdLow + x[k++] * (SnowThresholdHigh - SnowThresholdLow);
+    e.SnowTransition = settings.SnowDefaults.SnowTransition;
+    TakeSnowBands(settings.SnowDefaults, e);
+    const std::size_t n = std::min(settings.SnowRain.size(), settings.SnowTemperature.size());
+    MeasureSnowfall(e, settings.SnowTemperature.first(n), settings.SnowRain.first(n),
+                    settings.PointsPerYear);
+  }
   s.NrOfRes = std::clamp(1 + static_cast<int>(std::floor(x[k++] * MaxReservoirs)), 1, MaxReservoirs);
   s.Alpha = LogScale(PosteriorAlphaLow, PosteriorAlphaHigh, x[k++]);
   s.Error.Sigma = LogScale(SigmaLow, SigmaHigh, x[k++]);
@@ -63,7 +87,7 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
 
 TExtensions ExtensionsOf(const TPosteriorSample& s, const TBayesSettings& settings,
                          std::size_t points) {
-  TExtensions e;
+  TExtensions e = settings.Snow ? s.SnowPack : TExtensions{};
   e.SlowPath = settings.SlowPath;
   if (e.SlowPath) {
     e.BaseShare = s.BaseShare;
@@ -79,9 +103,10 @@ bool PosteriorRun(const TRecordView& record, const TPosteriorSample& s,
   const std::vector<double> measured = RunMeasured(record);
   const std::size_t n = measured.size();
   const TExtensions e = ExtensionsOf(s, settings, n);
-  if (!ExtensionsFault(e, settings.Pet, n).empty()) return false;
-  return GivenRun(record.Time.first(n), record.Rain.first(n), measured, s.Store, s.NrOfRes, s.Alpha,
-                  e, settings.Pet, calculated);
+  if (!ExtensionsFault(e, settings.Pet, n, settings.Temperature).empty()) return false;
+  thread_local std::vector<double> inflow;
+  return GivenRun(record.Time.first(n), InflowOf(e, record.Rain.first(n), settings, inflow),
+                  measured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated);
 }
 
 namespace {
@@ -161,7 +186,7 @@ std::string SettingsFault(const TBayesSettings& settings, std::size_t n) {
   if (!(settings.Lambda >= -1 && settings.Lambda <= 2))
     return "lambda must be -1 to 2 (0: the log of the flows)";
   const TPosteriorSample probe = PosteriorAt(std::vector<double>(PosteriorDims(settings), 0.5), settings);
-  return ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n);
+  return ExtensionsFault(ExtensionsOf(probe, settings, n), settings.Pet, n, settings.Temperature);
 }
 
 }  // namespace
@@ -185,11 +210,12 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
   const std::span<const double> times = record.Time.first(n), rains = record.Rain.first(n);
   double weight = 1;
   const TLogDensity density = [&](std::span<const double> x) {
-    thread_local std::vector<double> calculated;
+    thread_local std::vector<double> calculated, inflow;
     const TPosteriorSample s = PosteriorAt(x, settings);
     if (!SlowerThanCascade(s, settings)) return -std::numeric_limits<double>::infinity();
     const TExtensions e = ExtensionsOf(s, settings, n);
-    if (!GivenRun(times, rains, runMeasured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated))
+    if (!GivenRun(times, InflowOf(e, rains, settings, inflow), runMeasured, s.Store, s.NrOfRes,
+                  s.Alpha, e, settings.Pet, calculated))
       return -std::numeric_limits<double>::infinity();
     return weight * model.LogLikelihood(calculated, s.Error);
   };

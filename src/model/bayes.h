@@ -63,11 +63,22 @@ struct TBayesSettings {
   // Posterior draws the band is made of, taken evenly from the chains'
   // second halves.
   int Draws = 1000;
+  // The snow pack's degree-day factor, memory weight and threshold sampled
+  // too (three coordinates after the slow path's, over the calibration's
+  // ranges), driven by Temperature, the record run's. Each sample's
+  // snowfall is measured on SnowRain and SnowTemperature, the record
+  // sampled, which stay when another record is run with the draws.
+  bool Snow = false;
+  std::span<const double> Temperature{}, SnowRain{}, SnowTemperature{};
+  double PointsPerYear = 365.25;
+  double SnowFactorTop = SnowFactorHigh;
+  TExtensions SnowDefaults{};
 };
 
 struct TPosteriorSample {
   TStoreParameters Store;
   double BaseShare = 0, BaseAlpha = 0;
+  TExtensions SnowPack{};  // with Snow: its parameters and snowfall
   int NrOfRes = 1;
   double Alpha = 0;
   TErrorParameters Error;

@@ -88,7 +88,8 @@ TModelPart SnowPart(std::span<const double> temperature, std::span<const double>
     e.SnowWeight = v[1];
     e.SnowThreshold = v[2];
     e.SnowTransition = defaults.SnowTransition;
-    e.SnowYear = YearlySnowfall(e, t, p, pointsPerYear);
+    TakeSnowBands(defaults, e);
+    MeasureSnowfall(e, t, p, pointsPerYear);
   };
   part.Read = [=](const TModelSetup& s, std::span<double> v) {
     const TExtensions& e = s.Extensions;

@@ -18,14 +18,31 @@ public:
       : Model(model), Input(input), C(std::exp(-model.Alpha * delta)), Share(1 - C),
         SlowC(std::exp(-model.Extensions.BaseAlpha * delta)),
         SlowInflow((1 - SlowC) * model.Extensions.BaseShare),
-        FullPack(FullCoverShare * model.Extensions.SnowYear) {}
+        FullPack(FullCoverShare * model.Extensions.SnowYear),
+        Bands(SnowBandsOf(model.Extensions)) {}
 
   // What the pre-reservoir takes at point i: the rain, or what leaves the
-  // snow pack.
+  // snow pack (of every band).
   double Inflow(std::size_t i) {
-    if (!Model.Extensions.Snow) return Input.Rain[i];
-    return SnowPoint(Model.Extensions, FullPack, Input.Temperature[i], Input.Rain[i],
-                     State.SnowPack, State.SnowThermal, Snowfall, Melt);
+    const TExtensions& e = Model.Extensions;
+    if (!e.Snow) return Input.Rain[i];
+    if (e.SnowBands <= 0)
+      return SnowPoint(e, FullPack, Input.Temperature[i], Input.Rain[i], State.SnowPack,
+                       State.SnowThermal, Snowfall, Melt);
+    const auto count = static_cast<std::size_t>(Bands.Count);
+    State.BandPacks.resize(count);
+    State.BandMemories.resize(count);
+    const double liquid = SnowBandsPoint(e, Bands, Input.Temperature[i], Input.Rain[i],
+                                         State.BandPacks.data(), State.BandMemories.data(),
+                                         Snowfall, Melt);
+    double pack = 0, memory = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      pack += State.BandPacks[k];
+      memory += State.BandMemories[k];
+    }
+    State.SnowPack = pack / Bands.Count;
+    State.SnowThermal = memory / Bands.Count;
+    return liquid;
   }
   double Snowfall = 0, Melt = 0;  // of the last point
 
@@ -92,6 +109,7 @@ private:
   const TFittedModel& Model;
   const TSimulationInput& Input;
   double C, Share, SlowC, SlowInflow, FullPack;
+  TSnowBands Bands;
 };
 
 TRunStop CheckModel(const TFittedModel& model, const TSimulationInput& input, std::size_t n) {
@@ -140,6 +158,11 @@ std::string StateFault(const TFittedModel& model, const TModelState& state) {
     return "the state holds a slow store, the model has no slow path";
   if (!model.Extensions.Snow && (state.SnowPack != 0 || state.SnowThermal != 0))
     return "the state holds a snow store, the model has no snow pack";
+  const std::size_t bands =
+      model.Extensions.Snow ? static_cast<std::size_t>(std::max(model.Extensions.SnowBands, 0)) : 0;
+  if (state.BandPacks.size() != bands || state.BandMemories.size() != bands)
+    return "the state holds the snow of " + std::to_string(state.BandPacks.size()) +
+           " elevation bands, the model " + std::to_string(bands);
   return "";
 }
 

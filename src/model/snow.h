@@ -7,7 +7,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "files/extensions.h"
@@ -47,11 +49,53 @@ inline double SnowPoint(const TExtensions& e, double full, double t, double p, d
   return (p - snow) + melt;
 }
 
+// The elevation bands as a run takes them: each band's shift of the air
+// temperature, factor of the precipitation and pack that covers it whole.
+// Without bands, one band of the record's own temperature and
+// precipitation.
+struct TSnowBands {
+  int Count = 1;
+  std::array<double, MaxSnowBands> Shift{}, Factor{}, Full{};
+};
+TSnowBands SnowBandsOf(const TExtensions& e);
+// The bands of from (their number, elevations, station, lapse rate and
+// gradient) into to; their snowfall is to's own.
+inline void TakeSnowBands(const TExtensions& from, TExtensions& to) {
+  to.SnowBands = from.SnowBands;
+  to.BandElevation = from.BandElevation;
+  to.StationElevation = from.StationElevation;
+  to.LapseRate = from.LapseRate;
+  to.PrecipitationGradient = from.PrecipitationGradient;
+}
+// Why the bands cannot be run (their number, an elevation, the lapse rate
+// or gradient out of range, a band's snowfall below 0); empty when they can.
+std::string SnowBandsFault(const TExtensions& e);
+
+// One point over every band, each band's pack and memory in pack[k] and
+// memory[k]; the snowfall, melt and what leaves (rain plus melt) are the
+// bands' means, so one band is SnowPoint to the last bit.
+inline double SnowBandsPoint(const TExtensions& e, const TSnowBands& b, double t, double p,
+                             double* pack, double* memory, double& snow, double& melt) {
+  double liquid = 0;
+  snow = 0;
+  melt = 0;
+  for (int k = 0; k < b.Count; ++k) {
+    double s = 0, m = 0;
+    liquid += SnowPoint(e, b.Full[k], t + b.Shift[k], p * b.Factor[k], pack[k], memory[k], s, m);
+    snow += s;
+    melt += m;
+  }
+  const double count = b.Count;
+  snow /= count;
+  melt /= count;
+  return liquid / count;
+}
+
 // What the pack did at every point; filled only when asked for.
 struct TSnowTrace {
   std::vector<double> Snow;  // precipitation that fell as snow
   std::vector<double> Melt;  // water released by the pack
-  std::vector<double> Swe;   // the pack's water equivalent after the point
+  std::vector<double> Swe;   // the pack's water equivalent after the point (the bands' mean)
 };
 
 // The water that leaves the pack at every point (rain plus melt) into
@@ -66,3 +110,17 @@ void RouteSnow(const TExtensions& e, std::span<const double> temperature,
 // with the extensions' threshold and transition.
 double YearlySnowfall(const TExtensions& e, std::span<const double> temperature,
                       std::span<const double> precipitation, double pointsPerYear);
+// The same into e.SnowYear, and with bands each band's into BandSnowYear,
+// of the band's own temperature and precipitation.
+void MeasureSnowfall(TExtensions& e, std::span<const double> temperature,
+                     std::span<const double> precipitation, double pointsPerYear);
+
+// The bands' elevations (m) of equal area: n bands of a hypsometric curve
+// (the elevations at 0, 1, ..., 100 % of the area, ascending), each the
+// curve's elevation at the middle of its share of the area; or of a range
+// low..high of even slope. Empty when the curve or the range is no such
+// thing or n is not 1..MaxSnowBands.
+std::vector<double> BandsOfCurve(std::span<const double> curve, int n);
+std::vector<double> BandsOfRange(double low, double high, int n);
+// The elevation at the middle of a curve's area (its median).
+double CurveMedian(std::span<const double> curve);

@@ -7,6 +7,7 @@
 #include "base/numformat.h"
 #include "model/quickrun.h"
 #include "model/routing.h"
+#include "model/snow.h"
 #include "model/workpool.h"
 
 namespace {
@@ -36,9 +37,12 @@ std::vector<std::vector<double>> LatinHypercube(std::size_t n, std::size_t dims,
   return x;
 }
 
-TExtensions ExtensionsOf(const TUncertaintySample& s, const TUncertaintySettings& settings,
-                         std::size_t n) {
-  TExtensions e;
+}  // namespace
+
+TExtensions SampleExtensions(const TUncertaintySample& s, const TUncertaintySettings& settings,
+                             std::size_t n) {
+  TExtensions e = settings.Snow ? s.SnowPack : TExtensions{};
+  e.Snow = settings.Snow;
   e.SlowPath = settings.SlowPath;
   if (e.SlowPath) {
     e.BaseShare = s.BaseShare;
@@ -49,12 +53,25 @@ TExtensions ExtensionsOf(const TUncertaintySample& s, const TUncertaintySettings
   return e;
 }
 
+std::span<const double> SampleInflow(const TExtensions& e, std::span<const double> rain,
+                                     const TUncertaintySettings& settings,
+                                     std::vector<double>& scratch) {
+  if (!e.Snow) return rain;
+  scratch.resize(rain.size());
+  RouteSnow(e, settings.Temperature.first(std::min(rain.size(), settings.Temperature.size())), rain,
+            scratch);
+  return scratch;
+}
+
+namespace {
+
 void Determine(const TRecordView& record, TUncertaintySample& s,
                const TUncertaintySettings& settings) {
   TRunSettings run;
   run.WarmUp = settings.WarmUp;
-  run.Extensions = ExtensionsOf(s, settings, record.Size());
+  run.Extensions = SampleExtensions(s, settings, record.Size());
   run.Pet = settings.Pet;
+  run.Temperature = settings.Temperature;
   const TRun result = DetermineRun(record, s.Store, run);
   s.Determined = true;
   s.Valid = result.Ok();
@@ -67,12 +84,13 @@ void Determine(const TRecordView& record, TUncertaintySample& s,
 
 void Guess(const TRecordView& record, std::span<const double> measured, TUncertaintySample& s,
            const TUncertaintySettings& settings) {
-  thread_local std::vector<double> calculated;
+  thread_local std::vector<double> calculated, inflow;
   const std::size_t n = measured.size();
-  const TExtensions e = ExtensionsOf(s, settings, n);
-  if (!ExtensionsFault(e, settings.Pet, n).empty()) return;
-  const TQuickRun run = QuickRun(record.Time.first(n), record.Rain.first(n), measured, s.Store, e,
-                                 settings.Pet, calculated);
+  const TExtensions e = SampleExtensions(s, settings, n);
+  if (!ExtensionsFault(e, settings.Pet, n, settings.Temperature).empty()) return;
+  const TQuickRun run =
+      QuickRun(record.Time.first(n), SampleInflow(e, record.Rain.first(n), settings, inflow),
+               measured, s.Store, e, settings.Pet, calculated);
   if (!run.Valid) return;
   s.Valid = true;
   s.NrOfRes = run.NrOfRes;
@@ -82,13 +100,29 @@ void Guess(const TRecordView& record, std::span<const double> measured, TUncerta
   s.Objective = ObjectiveOf(settings.Objective, s.Fit);
 }
 
+// The pack at three coordinates: factor, weight and threshold over their
+// ranges, its snowfall measured on the record.
+void SampleSnow(const double* x, const TRecordView& record, const TUncertaintySettings& settings,
+                TExtensions& e) {
+  e = TExtensions{};
+  e.Snow = true;
+  e.SnowFactor = x[0] * settings.SnowFactorTop;
+  e.SnowWeight = x[1] * SnowWeightHigh;
+  e.SnowThreshold = SnowThresholdLow + x[2] * (SnowThresholdHigh - SnowThresholdLow);
+  e.SnowTransition = settings.SnowDefaults.SnowTransition;
+  TakeSnowBands(settings.SnowDefaults, e);
+  const std::size_t n = std::min(record.Size(), settings.Temperature.size());
+  MeasureSnowfall(e, settings.Temperature.first(n), record.Rain.first(n), settings.PointsPerYear);
+}
+
 }  // namespace
 
 std::vector<TUncertaintySample> SampleUncertainty(
     const TRecordView& record, const TUncertaintySettings& settings, TWorkPool* pool,
     const std::function<void(const TUncertaintyProgress&)>& progress) {
   const auto count = static_cast<std::size_t>(std::max(settings.Samples, 0));
-  const std::size_t dims = settings.SlowPath ? 5 : 3;
+  const std::size_t slowAt = 3, snowAt = settings.SlowPath ? 5 : 3;
+  const std::size_t dims = snowAt + (settings.Snow ? 3 : 0);
   const auto x = LatinHypercube(count, dims, settings.Seed);
   const double low = settings.Bounds.MaxStoLow, high = settings.Bounds.MaxStoHigh;
   std::vector<TUncertaintySample> samples(count);
@@ -98,9 +132,10 @@ std::vector<TUncertaintySample> SampleUncertainty(
     s.Store.IniSto = x[i][1] * s.Store.MaxSto;
     s.Store.MaxEsc = x[i][2] * s.Store.MaxSto / 10;
     if (settings.SlowPath) {
-      s.BaseShare = x[i][3];
-      s.BaseAlpha = BaseAlphaAt(x[i][4]);
+      s.BaseShare = x[i][slowAt];
+      s.BaseAlpha = BaseAlphaAt(x[i][slowAt + 1]);
     }
+    if (settings.Snow) SampleSnow(x[i].data() + snowAt, record, settings, s.SnowPack);
   }
   const std::vector<double> measured = MeasuredAsTaken(record);
   for (std::size_t first = 0; first < count; first += Block) {

@@ -45,11 +45,25 @@ struct TUncertaintySettings {
   double PetMean = 0;
   // Every sample by the whole determination at once (slow; for small runs).
   bool DetermineAll = false;
+  // The snow pack's degree-day factor (0..SnowFactorTop), memory weight
+  // (0..1) and threshold (SnowThresholdLow..High) sampled too, driven by
+  // the air temperature of every point; its transition and elevation bands
+  // as SnowDefaults has them. Each sample's snowfall is measured on the
+  // record sampled (PointsPerYear points a year) and kept with it, so a
+  // record judged with samples of another measures its pack's cover against
+  // the same snowfall.
+  bool Snow = false;
+  std::span<const double> Temperature{};
+  double PointsPerYear = 365.25;
+  double SnowFactorTop = SnowFactorHigh;
+  TExtensions SnowDefaults{};
 };
 
 struct TUncertaintySample {
   TStoreParameters Store;
   double BaseShare = 0, BaseAlpha = 0;
+  // With the snow pack sampled: its parameters and snowfall (else off).
+  TExtensions SnowPack{};
   bool Valid = false;
   int NrOfRes = 0;
   double Alpha = 0;
@@ -58,6 +72,16 @@ struct TUncertaintySample {
   // Reservoirs and alpha by the whole determination; else by the quick guess.
   bool Determined = false;
 };
+
+// A sample's extensions on a record of n points: its slow path, its snow
+// pack, the escape following settings' PET.
+TExtensions SampleExtensions(const TUncertaintySample& s, const TUncertaintySettings& settings,
+                             std::size_t n);
+// What the pre-reservoir takes in a sample's run: the rain, or what leaves
+// its snow pack (into scratch).
+std::span<const double> SampleInflow(const TExtensions& e, std::span<const double> rain,
+                                     const TUncertaintySettings& settings,
+                                     std::vector<double>& scratch);
 
 struct TUncertaintyProgress {
   int Done = 0, Planned = 0;
@@ -136,7 +160,7 @@ public:
   TBands Bands(const TBehavioural& behavioural) const;
 
 private:
-  std::vector<double> Time, Rain, Measured, Pet;
+  std::vector<double> Time, Rain, Measured, Pet, Temperature;
   std::vector<TUncertaintySample> Samples;
   std::vector<char> Has;  // a sample's run is in the table
   TUncertaintySettings Settings;

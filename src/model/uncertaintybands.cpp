@@ -35,20 +35,12 @@ void Quantiles(std::size_t count, const Value& value, const Weight& weight, doub
 // One sample's run on the record, with its own reservoirs and alpha.
 bool RunOf(const TRecordView& record, std::span<const double> measured, const TUncertaintySample& s,
            const TUncertaintySettings& settings, std::vector<double>& calculated) {
-  TExtensions e;
-  e.SlowPath = settings.SlowPath;
-  if (e.SlowPath) {
-    e.BaseShare = s.BaseShare;
-    e.BaseAlpha = s.BaseAlpha;
-  }
+  thread_local std::vector<double> inflow;
   const std::size_t n = measured.size();
-  e.Evaporation = !settings.Pet.empty();
-  if (e.Evaporation)
-    e.PetMean = settings.PetMean > 0 ? settings.PetMean
-                                     : PetMeanOf(settings.Pet.first(std::min(n, settings.Pet.size())));
-  if (!ExtensionsFault(e, settings.Pet, n).empty()) return false;
-  return GivenRun(record.Time.first(n), record.Rain.first(n), measured, s.Store, s.NrOfRes,
-                  s.Alpha, e, settings.Pet, calculated);
+  const TExtensions e = SampleExtensions(s, settings, n);
+  if (!ExtensionsFault(e, settings.Pet, n, settings.Temperature).empty()) return false;
+  return GivenRun(record.Time.first(n), SampleInflow(e, record.Rain.first(n), settings, inflow),
+                  measured, s.Store, s.NrOfRes, s.Alpha, e, settings.Pet, calculated);
 }
 
 // The member of highest objective, the first of equals.
@@ -170,6 +162,8 @@ TBandTable::TBandTable(const TRecordView& record, std::span<const TUncertaintySa
     Pet.assign(Settings.Pet.begin(), Settings.Pet.end());
   }
   Settings.Pet = Pet;
+  Temperature.assign(Settings.Temperature.begin(), Settings.Temperature.end());
+  Settings.Temperature = Temperature;
   Points = n;
   const TRecordView own{Time, Rain, Measured};
   std::vector<std::uint32_t> kept;
@@ -204,6 +198,7 @@ TBandTable::TBandTable(const TRecordView& record, std::span<const TUncertaintySa
   for (std::size_t k : rows) Has[kept[k]] = 1;
   // A copy of the table must not look at this one's series.
   Settings.Pet = {};
+  Settings.Temperature = {};
 }
 
 TBands TBandTable::Bands(const TBehavioural& behavioural) const {
@@ -212,6 +207,7 @@ TBands TBandTable::Bands(const TBehavioural& behavioural) const {
   const TRecordView own{Time, Rain, Measured};
   TUncertaintySettings settings = Settings;
   settings.Pet = Pet;
+  settings.Temperature = Temperature;
   bands.Best = BestRun(own, Measured, Samples[BestMember(Samples, behavioural)], settings);
   Resize(bands, Points);
   std::vector<double> weight(Samples.size(), 0);

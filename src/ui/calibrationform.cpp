@@ -199,7 +199,7 @@ void TCalibrationForm::ParameterChange() {
 TExtensions TCalibrationForm::ChosenExtensions() const {
   TExtensions e = ExtensionsGroup->Chosen();
   SnowGroup->AddTo(e);
-  if (e.Snow) e.SnowYear = YearlySnowfall(e, Pet.Temperatures, Data.Rain, PointsPerYear);
+  if (e.Snow) MeasureSnowfall(e, Pet.Temperatures, Data.Rain, PointsPerYear);
   return e;
 }
 
@@ -364,6 +364,10 @@ TUncertaintySettings TCalibrationForm::SamplingSettings() const {
   s.Bounds = Bounds;
   s.SlowPath = FShownExtensions.SlowPath;
   if (FShownExtensions.Evaporation) s.Pet = Pet.Values;
+  s.Snow = FShownExtensions.Snow;
+  if (s.Snow) s.Temperature = Pet.Temperatures;
+  s.PointsPerYear = PointsPerYear;
+  s.SnowFactorTop = PointsPerYear > DaysPerYear ? SnowFactorHigh / 24 : SnowFactorHigh;
   return s;
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/snow.h"
+
 namespace {
 
 constexpr int SliderSteps = 1000;
@@ -92,6 +94,7 @@ void TSnowGroup::AddTo(TExtensions& e) const {
   e.SnowWeight = SnowWeightSpin->value();
   e.SnowThreshold = Kept.SnowThreshold;
   e.SnowTransition = Kept.SnowTransition;
+  TakeSnowBands(Kept, e);
 }
 
 void TSnowGroup::Show(const TExtensions& e) {
@@ -102,6 +105,8 @@ void TSnowGroup::Show(const TExtensions& e) {
   if (e.Snow) {
     Kept.SnowThreshold = e.SnowThreshold;
     Kept.SnowTransition = e.SnowTransition;
+    // A model file's elevation bands are kept, though the window shows none.
+    TakeSnowBands(e, Kept);
   }
   const double factor = e.Snow ? std::clamp(e.SnowFactor, 0.0, FactorTop) : StartFactorShare * FactorTop;
   const double weight = e.Snow ? std::clamp(e.SnowWeight, 0.0, SnowWeightHigh) : StartWeight;

@@ -59,11 +59,19 @@ void TUncertaintyPanel::StartBayes() {
   settings.SlowPath = from.SlowPath;
   settings.Pet = *pet;
   settings.PetMean = from.PetMean;
+  // The pack's snowfall measured on the record sampled, as the batch tool does.
+  auto temperature =
+      std::make_shared<std::vector<double>>(from.Temperature.begin(), from.Temperature.end());
+  settings.Snow = from.Snow;
+  settings.Temperature = settings.SnowTemperature = *temperature;
+  settings.SnowRain = Record.Rain;
+  settings.PointsPerYear = from.PointsPerYear;
+  settings.SnowFactorTop = from.SnowFactorTop;
   settings.Sampler.MaxEvaluations = std::max(SamplesSpin->value(), LeastBayesRuns);
   settings.Sampler.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   ResultPosterior.reset();
   ResultPredictive = {};
-  StartJob([this, settings, pet](TFeedback& feedback) {
+  StartJob([this, settings, pet, temperature](TFeedback& feedback) {
     TPosterior posterior;
     std::string error;
     if (SamplePosterior(Record.View(), settings, Pool, posterior, error, DreamFeedback(feedback))) {
@@ -72,8 +80,10 @@ void TUncertaintyPanel::StartBayes() {
     }
   });
   UsedPet.assign(pet->begin(), pet->end());
+  UsedTemperature.assign(temperature->begin(), temperature->end());
   Used = from;
   Used.Pet = UsedPet;
+  Used.Temperature = UsedTemperature;
   BayesRunning = true;
   SetSampling(true);
 }

@@ -241,10 +241,14 @@ void TUncertaintyPanel::SampleButtonClick() {
   settings.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   auto pet = std::make_shared<std::vector<double>>(settings.Pet.begin(), settings.Pet.end());
   settings.Pet = *pet;
+  // The temperature too lives as long as the thread that samples with it.
+  auto temperature = std::make_shared<std::vector<double>>(settings.Temperature.begin(),
+                                                           settings.Temperature.end());
+  settings.Temperature = *temperature;
   Result.clear();
   ResultTable.reset();
   ResultBehavioural.reset();
-  StartJob([this, settings, pet](TFeedback& feedback) {
+  StartJob([this, settings, pet, temperature](TFeedback& feedback) {
     // As tolvane-batch uncertainty does: every sample judged by the quick
     // search, the best tenth and those just below it confirmed by the
     // whole determination; the runs kept are then the confirmed ones.
@@ -256,8 +260,10 @@ void TUncertaintyPanel::SampleButtonClick() {
     ResultTable = std::make_unique<TBandTable>(Record.View(), Result, settings, Pool);
   });
   UsedPet.assign(pet->begin(), pet->end());
+  UsedTemperature.assign(temperature->begin(), temperature->end());
   Used = settings;
   Used.Pet = UsedPet;
+  Used.Temperature = UsedTemperature;
   SetSampling(true);
 }
 

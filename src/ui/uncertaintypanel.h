@@ -105,7 +105,7 @@ private:
   TWorkPool* Pool;
   std::function<TUncertaintySettings()> Settings;
   TUncertaintySettings Used;  // of the samples shown
-  std::vector<double> UsedPet;
+  std::vector<double> UsedPet, UsedTemperature;
 
   QComboBox* MethodBox;
   QSpinBox* SamplesSpin;

@@ -9,7 +9,10 @@
 #include <QDoubleSpinBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
@@ -19,6 +22,7 @@
 #include "ui/calibrationform.h"
 #include "ui/importform.h"
 #include "ui/rainform.h"
+#include "ui/uncertaintypanel.h"
 #include "ui/calibration_support.h"
 #include "ui/ui_support.h"
 
@@ -113,6 +117,42 @@ private slots:
     QCOMPARE(Column(out, "calculated"), fit.Calculated);
     QCOMPARE(Column(out, "swe"), fit.Swe);
     QCOMPARE(program.Prompts.Messages, QStringList());
+
+    // The Uncertainty tab with the box checked samples the pack too, each
+    // sample's snowfall that of the record as its threshold splits it (the
+    // warmer the threshold, the more snow).
+    auto* panel = CalibrationWindow()->UncertaintyPart();
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QSpinBox>("SamplesSpin")->setValue(60);
+    QSignalSpy changed(panel, &TUncertaintyPanel::SamplingChanged);
+    Cal<QPushButton>("SampleButton")->click();
+    for (int i = 0; i < 1200 && changed.size() < 2; ++i) QTest::qWait(100);
+    QCOMPARE(panel->Samples().size(), std::size_t{60});
+    std::vector<TExtensions> packs;
+    for (const TUncertaintySample& s : panel->Samples()) packs.push_back(s.SnowPack);
+    std::sort(packs.begin(), packs.end(), [](const TExtensions& a, const TExtensions& b) {
+      return a.SnowThreshold < b.SnowThreshold;
+    });
+    for (std::size_t i = 0; i < packs.size(); ++i)
+      QVERIFY(packs[i].Snow && (i == 0 || packs[i].SnowYear >= packs[i - 1].SnowYear));
+    QVERIFY(packs.front().SnowYear > 0 && packs.back().SnowYear > packs.front().SnowYear);
+
+    // A model file's elevation bands are kept by the window that opens and
+    // saves it.
+    TModelFile banded = read.Model;
+    banded.Extensions.SnowBands = 2;
+    banded.Extensions.BandElevation = {500, 900};
+    banded.Extensions.StationElevation = 700;
+    WriteFileBytes(dir.File("banded.json"), FormatModelFile(banded));
+    program.Prompts.Paths = {QString::fromStdString(dir.File("banded.json"))};
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(0);
+    Cal<QPushButton>("OpenModelButton")->click();
+    const TModelFileRead again =
+        SaveShownModel(program, QString::fromStdString(dir.File("again.json")));
+    QCOMPARE(QString::fromStdString(again.Error), QString());
+    QCOMPARE(again.Model.Extensions.SnowBands, 2);
+    QCOMPARE(again.Model.Extensions.BandElevation[1], 900.0);
+    QVERIFY(again.Model.Extensions.BandSnowYear[1] > again.Model.Extensions.BandSnowYear[0]);
   }
 };
 
