@@ -307,8 +307,7 @@ int CalibrateCommand(int argc, char** argv) {
   if (const std::string why = ReadRequest(args, r); !why.empty()) return UsageError(why);
   if (bool usage = true; !GetSnowBands(args, r.SnowDefaults, error, usage)) {
     if (usage) return UsageError(error);
-    std::cerr << error << "
-";  // a hypsometry file that cannot be read
+    std::cerr << error << "\n";  // a hypsometry file that cannot be read
     return ExitFailed;
   }
   TValidationData data;

@@ -202,8 +202,9 @@ int PlanOutputs(const TArgs& args, bool slowPath, TGlueOutputs& out) {
 }
 
 // DATA, and DATA2 with --validate, read and checked; ExitOk to go on.
-int ReadGlueRecords(const TArgs& args, const TUncertaintySettings& settings, TValidationData& data,
+int ReadGlueRecords(const TArgs& args, TUncertaintySettings& settings, TValidationData& data,
                     TValidationData& next) {
+  std::string error;
   if (const int status = ReadValidationData(args, args.Positional[0], data, {}, "uncertainty");
       status != ExitOk)
     return status;

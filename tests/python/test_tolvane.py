@@ -325,8 +325,9 @@ def test_bayes_gives_the_batch_tools_draws_bands_and_figures(record, tmp_path):
     with open(tmp_path / "u_summary.csv", newline="") as f:
         summary = {row["flows"]: row for row in csv.DictReader(f)}
     for flows, figures in got["statistics"].items():
-        assert {k: str(v) for k, v in figures.items()} == \
-            {k: v for k, v in summary[flows].items() if k not in ("period", "flows")}, flows
+        # As numbers, to the last bit: the file writes 0 where Python says 0.0.
+        assert figures == \
+            {k: float(v) for k, v in summary[flows].items() if k not in ("period", "flows")}, flows
 
 
 def test_read_table_takes_every_option_of_the_command_line():
