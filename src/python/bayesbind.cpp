@@ -15,18 +15,22 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The draws as columns, as the command's _samples.csv has them.
-py::dict DrawColumns(const TPosterior& p, bool slowPath) {
-  std::vector<std::vector<double>> columns(slowPath ? 11 : 9);
+py::dict DrawColumns(const TPosterior& p, bool slowPath, bool snow) {
+  std::vector<std::vector<double>> columns((slowPath ? 11 : 9) + (snow ? 3 : 0));
   std::vector<int> chain, step, reservoirs;
   for (const TPosteriorSample& s : p.Draws) {
     chain.push_back(s.Chain + 1), step.push_back(s.Step + 1), reservoirs.push_back(s.NrOfRes);
     std::vector<double> values{s.Store.MaxSto, s.Store.IniSto, s.Store.MaxEsc};
     if (slowPath) values.insert(values.end(), {s.BaseShare, s.BaseAlpha});
+    if (snow)
+      values.insert(values.end(),
+                    {s.SnowPack.SnowFactor, s.SnowPack.SnowWeight, s.SnowPack.SnowThreshold});
     values.insert(values.end(), {s.Alpha, s.Error.Mean, s.Error.Sigma, s.Error.Phi, s.LogDensity});
     for (std::size_t k = 0; k < values.size(); ++k) columns[k].push_back(values[k]);
   }
   std::vector<const char*> names{"max_storage", "initial_storage", "max_escape"};
   if (slowPath) names.insert(names.end(), {"base_share", "base_alpha"});
+  if (snow) names.insert(names.end(), {"snow_factor", "snow_weight", "snow_threshold"});
   names.insert(names.end(), {"alpha", "mean", "sigma", "phi", "log_density"});
   py::dict d;
   d["chain"] = py::array_t<int>(static_cast<py::ssize_t>(chain.size()), chain.data());
@@ -118,7 +122,7 @@ py::dict BayesUncertainty(const TFitRecord& r, TBayesSettings settings, int thre
   transform["lambda"] = posterior.Transform.Lambda;
   transform["offset"] = posterior.Transform.Offset;
   py::dict d;
-  d["samples"] = DrawColumns(posterior, settings.SlowPath);
+  d["samples"] = DrawColumns(posterior, settings.SlowPath, settings.Snow);
   d["best"] = BestDict(posterior.Best, settings.SlowPath);
   d["transform"] = transform;
   d["bands"] = BandDict(r.Times, std::move(bands));

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "model/snow.h"
 #include "model/uncertainty.h"
 #include "model/validation.h"
 #include "model/workpool.h"
@@ -32,10 +33,24 @@ TBehaviouralRule RuleOf(std::optional<double> threshold, std::optional<double> b
   return rule;
 }
 
+// The pack's parameters of each sample, in the columns the command writes.
+template <class TSample>
+void AddSnowColumns(const std::vector<TSample>& samples, py::dict& d) {
+  std::vector<double> factor, weight, threshold;
+  for (const TSample& s : samples) {
+    factor.push_back(s.SnowPack.SnowFactor);
+    weight.push_back(s.SnowPack.SnowWeight);
+    threshold.push_back(s.SnowPack.SnowThreshold);
+  }
+  d["snow_factor"] = ToArray(std::move(factor));
+  d["snow_weight"] = ToArray(std::move(weight));
+  d["snow_threshold"] = ToArray(std::move(threshold));
+}
+
 // The samples as columns, as the command's _samples.csv has them: a
 // sample without a fit has reservoirs 0 and nan for alpha and criteria.
 py::dict SampleColumns(const std::vector<TUncertaintySample>& samples, const TBehavioural& b,
-                       bool slowPath) {
+                       bool slowPath, bool snow) {
   const std::size_t n = samples.size();
   std::vector<double> maxSto(n), iniSto(n), maxEsc(n), share(n), slowAlpha(n), alpha(n), objective(n);
   std::vector<int> reservoirs(n);
@@ -64,6 +79,7 @@ py::dict SampleColumns(const std::vector<TUncertaintySample>& samples, const TBe
     d["base_share"] = ToArray(std::move(share));
     d["base_alpha"] = ToArray(std::move(slowAlpha));
   }
+  if (snow) AddSnowColumns(samples, d);
   d["reservoirs"] = py::array_t<int>(static_cast<py::ssize_t>(n), reservoirs.data());
   d["alpha"] = ToArray(std::move(alpha));
   for (std::size_t c = 0; c < Criteria.size(); ++c) d[Criteria[c].Key] = ToArray(std::move(criteria[c]));
@@ -112,7 +128,7 @@ py::dict Glue(const TFitRecord& r, const TGlueArgs& g, TUncertaintySettings sett
   band["q50"] = ToArray(std::move(bands.Q50));
   band["q95"] = ToArray(std::move(bands.Q95));
   py::dict d;
-  d["samples"] = SampleColumns(samples, *b, settings.SlowPath);
+  d["samples"] = SampleColumns(samples, *b, settings.SlowPath, settings.Snow);
   d["bands"] = band;
   d["threshold"] = b->Threshold;
   d["best"] = best;
@@ -160,9 +176,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
                      const py::handle& warmUpArg, const py::handle& seedArg, bool slowPath,
                      const py::handle& time, const py::handle& maxStorage,
                      const py::handle& threadsArg, double lambda, const std::string& errors,
-                     const py::object& progress) {
-  if (!temperature.is_none())
-    Refuse("temperature", "the uncertainty methods sample no snow pack: leave it out");
+                     bool snow, const py::handle& timeUnit, const py::object& progress) {
   if (method != "glue" && method != "bayes") Refuse("method", "must be bayes or glue");
   const TGlueArgs glue{objective, threshold, bestShare};
   const TCalibrationBounds bounds = BoundsArg(maxStorage);
@@ -175,17 +189,33 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
   TUncertaintySettings settings;
   if (method == "bayes") bayes = BayesArgs(glue, samplesArg, lambda, errors);
   else settings.Samples = samplesArg.is_none() ? 10000 : WholeArg(samplesArg, "samples", 1, MostSamples);
-  const TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
+  TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
+  r.HasTemperature = snow;
+  r.Temperature = TemperatureArg(temperature, r.Times.size(), snow, "goes with snow=True");
+  const double pointsPerYear = PointsPerYearArg(timeUnit);
+  // The degree-day factor is per time unit of the record.
+  const double factorTop = pointsPerYear == DaysPerYear ? SnowFactorHigh : SnowFactorHigh / 24;
   if (const std::string why = CheckValidationRecord({r.Times, SpanOf(r.Rain), SpanOf(r.Runoff)}, warmUp);
       !why.empty())
     RefuseRecord(why);
   if (method == "bayes") {
     bayes.Bounds = bounds, bayes.WarmUp = warmUp, bayes.SlowPath = slowPath;
     bayes.Sampler.Seed = seed;
+    if (snow) {
+      bayes.Snow = true;
+      bayes.Temperature = bayes.SnowTemperature = r.TemperatureSpan();
+      bayes.SnowRain = SpanOf(r.Rain);
+      bayes.PointsPerYear = pointsPerYear, bayes.SnowFactorTop = factorTop;
+    }
     return BayesUncertainty(r, bayes, threads, progress);
   }
   settings.Bounds = bounds, settings.WarmUp = warmUp, settings.SlowPath = slowPath;
   settings.Seed = seed;
+  if (snow) {
+    settings.Snow = true;
+    settings.Temperature = r.TemperatureSpan();
+    settings.PointsPerYear = pointsPerYear, settings.SnowFactorTop = factorTop;
+  }
   return Glue(r, glue, settings, threads, progress);
 }
 
@@ -199,10 +229,13 @@ void BindUncertainty(py::module_& module) {
              py::arg("best_share") = py::none(), py::arg("warm_up") = 365, py::arg("seed") = 1,
              py::arg("slow_path") = false, py::kw_only(), py::arg("time") = py::none(),
              py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
-             py::arg("lambda_") = 0.2, py::arg("errors") = "ar1", py::arg("progress") = py::none(),
+             py::arg("lambda_") = 0.2, py::arg("errors") = "ar1", py::arg("snow") = false,
+             py::arg("time_unit") = "day", py::arg("progress") = py::none(),
              R"(How sure the fit of a record is: `tolvane-batch uncertainty` for arrays.
 
 rain, runoff, pet as in calibrate (the runoff nan where it is missing);
+snow=True samples the snow pack's factor, weight and threshold too, driven
+by temperature (degrees C, every point; time_unit "day" or "hour");
 max_storage the range of the maximum storage searched, warm_up the points
 the judgement leaves out, seed the seed: the same seed gives the same
 result on any number of threads. progress(done, planned, nan) as in
@@ -217,7 +250,8 @@ None). errors="ar1": in stages, the model first with independent
 residuals, then mean, sigma and phi given its best run, then the model
 again; "joint": all together; "independent": phi 0. Returns a dict:
 "samples" (the draws as arrays: chain, step, the parameters, reservoirs,
-alpha, mean, sigma, phi, log_density), "best" (the sample of the highest density), "transform"
+alpha, mean, sigma, phi, log_density; with snow the pack's snow_factor,
+snow_weight, snow_threshold), "best" (the sample of the highest density), "transform"
 (lambda and the offset of the flows), "bands" (time, best, q05, q25, q50,
 q75, q95 of the runoff with noise, p05 and p95 of the runoff alone, pit and
 crps of each measured point), "statistics" ("all" and "top_tenth" of the

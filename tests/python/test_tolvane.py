@@ -362,3 +362,19 @@ def test_bad_snow_and_state_arguments_are_value_errors_naming_them(call, argumen
     model.state = model.simulate(**d, initial_runoff=1)["state"]
     with pytest.raises(ValueError, match="^" + argument + ": "):
         call(model, d)
+
+
+@pytest.mark.parametrize("method,samples", [("bayes", 1000), ("glue", 200)])
+def test_uncertainty_samples_the_snow_pack_as_the_batch_tool_does(method, samples, tmp_path):
+    path, table = airgr("L0123002"), {**AIRGR, "temperature_column": 5}
+    period = dict(start="1995-01-01", end="1997-12-31")
+    batch("uncertainty", path, *words(**table, **period), "--snow", "--method", method,
+          "--samples", samples, "--seed", 3, "--warm-up", 365, "-o", tmp_path / "u")
+    data = tolvane.read_table(path, **table, **period)
+    got = tolvane.uncertainty(data["rain"], data["runoff"], data["pet"], data["temperature"],
+                              method=method, samples=samples, seed=3, warm_up=365, snow=True)
+    written = read_csv(tmp_path / "u_samples.csv")
+    for key in ("snow_factor", "snow_weight", "snow_threshold", "max_storage", "alpha"):
+        assert np.array_equal(got["samples"][key], written[key], equal_nan=True), key
+    assert np.array_equal(got["bands"]["q95"].astype(np.float32),
+                          read_csv(tmp_path / "u_bands.csv")["q95"].astype(np.float32))
