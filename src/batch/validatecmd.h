@@ -60,12 +60,6 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
                        const std::string& petColumn = "", std::ostream& err = std::cerr,
                        bool runoffOptional = false);
 
-// Why a dated table read falls short of the period asked (--from, --to):
-// a file that ends early, a Ctrl-Z byte, a last day missing; empty when
-// it covers it.
-std::string ShortPeriodFault(const std::string& bytes, const TTableImport& read,
-                             const TTableImportOptions& options);
-
 // --warm-up N of args into warmUp (0 when not given); false with error set.
 bool GetWarmUp(const TArgs& args, int& warmUp, std::string& error);
 

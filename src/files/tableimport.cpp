@@ -257,3 +257,26 @@ std::string FirstSeriesFault(const TTableImport& read, const std::string& fileNa
   }
   return "";
 }
+
+std::string ShortPeriodFault(const std::string& bytes, const TTableImport& read,
+                             const TTableImportOptions& options) {
+  if (!read.Dated) return "";
+  // ISO dates compare as texts; a bound of another form is left to the reader.
+  auto iso = [](const std::string& d) {
+    return d.size() >= 10 && d[4] == '-' && d[7] == '-' ? d.substr(0, 10) : std::string();
+  };
+  const std::string first = iso(read.FirstDate), last = iso(read.LastDate);
+  const std::string from = iso(options.From), to = iso(options.To);
+  std::string why;
+  if (!from.empty() && !first.empty() && first > from)
+    why = "the record starts on " + read.FirstDate + ", after --from " + options.From;
+  else if (!to.empty() && !last.empty() && last < to)
+    why = "the record ends on " + read.LastDate + ", before --to " + options.To;
+  if (why.empty()) return "";
+  const auto mark = bytes.find('\x1A');
+  if (mark != std::string::npos && bytes.find_first_not_of("\r\n\x1A", mark) != std::string::npos)
+    why += " (a Ctrl-Z byte at line " +
+           std::to_string(1 + std::count(bytes.begin(), bytes.begin() + static_cast<long>(mark), '\n')) +
+           " ends the table there)";
+  return options.FileName + ": " + why + ": the period asked is not all in the file";
+}

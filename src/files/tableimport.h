@@ -173,3 +173,9 @@ TTablePreview PreviewTable(std::string_view bytes, const TTableImportOptions& op
 std::string CheckPeriodBound(std::string_view text, bool dated);
 
 const char* DelimiterName(TTableDelimiter delimiter);
+
+// Why a dated table read falls short of the period asked (--from, --to):
+// a file that ends early, a Ctrl-Z byte, a last day missing; empty when
+// it covers it.
+std::string ShortPeriodFault(const std::string& bytes, const TTableImport& read,
+                             const TTableImportOptions& options);

@@ -142,6 +142,8 @@ py::dict ReadTable(const std::string& path, const py::kwargs& given) {
   TTableImport read = ImportTable(*bytes, o);
   for (const auto& note : read.Notes) Warn(note);
   if (!read.Ok()) throw py::value_error(read.Error);
+  if (const std::string fault = ShortPeriodFault(*bytes, read, o); !fault.empty())
+    throw py::value_error(fault);
   if (read.Selected > ValidationCapacity)
     throw py::value_error(path + ": " + std::to_string(read.Selected) + " rows selected; at most " +
                           std::to_string(ValidationCapacity) +

@@ -213,6 +213,11 @@ def test_a_progress_that_raises_stops_the_search(record):
     assert len(seen) == 1 and 0 < seen[0][0] <= seen[0][1]
 
 
+def test_a_period_beyond_the_file_is_refused_as_the_command_line_refuses_it():
+    with pytest.raises(ValueError, match="before --to 2099-12-31: the period asked is not all in"):
+        tolvane.read_table(mopex("mopex_25"), **TABLE, start="1990-01-01", end="2099-12-31")
+
+
 @pytest.mark.parametrize("given, argument", [
     (dict(time_column=1), "time_column"),
     (dict(time_unit="week"), "time_unit"),
