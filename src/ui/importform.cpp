@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -374,8 +375,18 @@ void TImportForm::FillColumnBoxes() {
     box->addItems(names);
   }
   // A first guess a user corrects where needed: by the names of the
-  // header, else a date or time first, then rain, then runoff.
-  auto find = [&](std::initializer_list<const char*> keys) -> int {
+  // header, else a date or time first, then rain, then runoff. A name that
+  // is a whole key wins over one that holds a key: data sets name their
+  // columns P, E, Q and T, and "E" must not pass for runoff nor "T" for time.
+  auto find = [&](std::initializer_list<const char*> keys,
+                  std::initializer_list<const char*> whole = {}) -> int {
+    for (std::size_t c = 0; c < ColumnNames.size(); ++c) {
+      // The name without a unit after it: "Q (mm)" is Q.
+      const QString name =
+          QString::fromStdString(ColumnNames[c]).section(QRegularExpression("[(\\[]"), 0, 0).trimmed().toLower();
+      for (const char* key : whole)
+        if (name == key) return static_cast<int>(c) + 1;
+    }
     for (std::size_t c = 0; c < ColumnNames.size(); ++c) {
       const QString name = QString::fromStdString(ColumnNames[c]).toLower();
       for (const char* key : keys)
@@ -398,8 +409,8 @@ void TImportForm::FillColumnBoxes() {
     TimeKindBox->setCurrentIndex(columns >= 3 ? TimeColumn : ByRow);
     TimeColumnBox->setCurrentIndex(columns >= 3 ? 1 : 0);
   }
-  int rain = find({"rain", "prec", "p_mm", "neersl"});
-  int runoff = find({"runoff", "flow", "discharge", "q_mm", "afvoer"});
+  int rain = find({"rain", "prec", "prcp", "p_mm", "neersl"}, {"p", "ptot"});
+  int runoff = find({"runoff", "flow", "discharge", "q_mm", "qobs", "afvoer"}, {"q", "qmm"});
   const int used = std::max({TimeKindBox->currentIndex() == YearMonthDay ? day : 0,
                              TimeColumnBox->currentIndex(), 0});
   if (!rain) rain = std::min(used + 1, columns);
@@ -407,9 +418,9 @@ void TImportForm::FillColumnBoxes() {
   RainBox->setCurrentIndex(rain);
   RunoffBox->setCurrentIndex(runoff);
   // Evaporation only by its name: a guessed column would change the model.
-  PetBox->setCurrentIndex(find({"pet", "evap", "etp", "pe_mm"}));
+  PetBox->setCurrentIndex(find({"pet", "evap", "etp", "pe_mm"}, {"e", "ep", "pe"}));
   const int tmin = find({"tmin", "t_min"}), tmax = find({"tmax", "t_max"});
-  TemperatureBox->setCurrentIndex(find({"tmean", "t_mean", "temp", "tair"}));
+  TemperatureBox->setCurrentIndex(find({"tmean", "t_mean", "temp", "tair"}, {"t", "ta"}));
   TminBox->setCurrentIndex(tmin && tmax ? tmin : 0);
   TmaxBox->setCurrentIndex(tmin && tmax ? tmax : 0);
   if (tmin && tmax) TemperatureBox->setCurrentIndex(0);

@@ -145,6 +145,33 @@ private slots:
     form->reject();
   }
 
+  // Data sets that name their columns by letter: rain P, evaporation E,
+  // runoff Q, temperature T; and names that hold the words.
+  void columnsAreGuessedByTheirNames_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QList<int>>("rainRunoffPetTemperature");
+    QTest::newRow("letters") << "date,P,E,Q,T" << QList<int>{2, 4, 3, 5};
+    QTest::newRow("words") << "date,Q (mm),prcp,PET,Tair" << QList<int>{3, 2, 4, 5};
+    QTest::newRow("none") << "date,a,b,c,d" << QList<int>{2, 3, 0, 0};
+  }
+  void columnsAreGuessedByTheirNames() {
+    QFETCH(QString, header);
+    QFETCH(QList<int>, rainRunoffPetTemperature);
+    TProgram program;
+    TScratchDir dir;
+    const std::string csv = dir.File("named.csv");
+    WriteFileBytes(csv, header.toStdString() + "\n1985-01-01,1,2,3,4\n1985-01-02,1,2,3,4\n");
+    QVERIFY(ActivateInputTab());
+    TImportForm* form = OpenImport(program, csv);
+    QVERIFY(form);
+    const QList<int> got{Control<QComboBox>(form, "RainBox")->currentIndex(),
+                         Control<QComboBox>(form, "RunoffBox")->currentIndex(),
+                         Control<QComboBox>(form, "PetBox")->currentIndex(),
+                         Control<QComboBox>(form, "TemperatureBox")->currentIndex()};
+    QCOMPARE(got, rainRunoffPetTemperature);
+    form->reject();
+  }
+
   void cancelChangesNothing() {
     TProgram program;
     TScratchDir dir;
