@@ -193,7 +193,10 @@ void TCalibrationChart::ShowSwe(const std::vector<double>& time, const std::vect
   Swe->setVisible(snow);
   SweAxis->setVisible(snow);
   for (QLegendMarker* marker : chart()->legend()->markers(Swe)) marker->setVisible(snow);
-  if (snow) SweAxis->setRange(0, std::max(Highest(swe) * 1.1, 1.0));
+  if (snow) {
+    SweAxis->setRange(0, std::max(Highest(swe) * 1.1, 1.0));
+    SweAxis->applyNiceNumbers();  // 0, 200, 400 ... as the runoff's axis
+  }
 }
 
 // A zoom or a new size: the axes labelled again, the series' pictures made
