@@ -261,7 +261,7 @@ bool TakeSnow(const TBayesRun& run, TBayesSettings& settings) {
   // The degree-day factor is per time unit of the record.
   const bool hourly = run.Data.TimeUnit() == "hour";
   settings.PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
-  settings.SnowFactorTop = hourly ? SnowFactorHigh / 24 : SnowFactorHigh;
+  settings.SnowFactorTop = SnowFactorTopFor(settings.PointsPerYear);
   return true;
 }
 

@@ -41,24 +41,17 @@ void SetSnow(bool asked, const TValidationData& data, TCalibrationSettings& sett
   // The degree-day factor is per time unit of the record.
   const bool hourly = data.TimeUnit() == "hour";
   settings.PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
-  settings.SnowFactorTop = hourly ? SnowFactorHigh / 24 : SnowFactorHigh;
+  settings.SnowFactorTop = SnowFactorTopFor(settings.PointsPerYear);
 }
 
 TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int warmUp,
                        const TValidationData& data) {
-  TModelFile m;
-  m.Store = best.Store;
-  m.Reservoirs = best.NrOfRes;
-  m.Alpha = best.Alpha;
-  m.Objective = InfoOf(objective).Key;
-  m.WarmUp = warmUp;
+  TModelFile m = FittedModelFile(best, objective, warmUp);
   m.TimeUnit = data.TimeUnit();
   m.First = data.First();
   m.Last = data.Last();
   m.Points = static_cast<int>(data.Times.size());
   m.Source = data.Path;
-  for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, best.Fit[info.Id]);
-  m.Extensions = best.Extensions;
   m.Pet = data.PetColumn;
   if (best.Extensions.Snow) {
     m.Temperature = data.TemperatureColumn;

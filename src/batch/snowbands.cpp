@@ -132,6 +132,6 @@ bool SetUncertaintySnow(const TArgs& args, const TValidationData& data,
   // The degree-day factor is per time unit of the record.
   const bool hourly = data.TimeUnit() == "hour";
   settings.PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
-  settings.SnowFactorTop = hourly ? SnowFactorHigh / 24 : SnowFactorHigh;
+  settings.SnowFactorTop = SnowFactorTopFor(settings.PointsPerYear);
   return true;
 }

@@ -59,3 +59,14 @@ TCalibrationBounds BoundsAround(const TStoreParameters& store) {
   return bounds;
 }
 
+TModelFile FittedModelFile(const TCalibrationPoint& best, TObjective objective, int warmUp) {
+  TModelFile m;
+  m.Store = best.Store;
+  m.Reservoirs = best.NrOfRes;
+  m.Alpha = best.Alpha;
+  m.Objective = InfoOf(objective).Key;
+  m.WarmUp = warmUp;
+  for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, best.Fit[info.Id]);
+  m.Extensions = best.Extensions;
+  return m;
+}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files/modelfile.h"
 #include "files/storeparameters.h"
 #include "model/calibrationproblem.h"
 #include "model/criteria.h"
@@ -162,3 +163,7 @@ private:
   int EvaluationCount = 0;
   int Planned = 0;
 };
+
+// The model file of a fit: its parameters, objective, warm-up and criteria;
+// the caller adds the record's period, source and columns.
+TModelFile FittedModelFile(const TCalibrationPoint& best, TObjective objective, int warmUp);

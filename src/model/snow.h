@@ -23,6 +23,11 @@ inline constexpr double FullCoverShare = 0.9;
 inline constexpr double LeastMeltShare = 0.1;
 // The points of a year of a daily record.
 inline constexpr double DaysPerYear = 365.25;
+// The highest degree-day factor searched: it is per time unit of the
+// record, so an hourly record's is a 24th of a daily record's.
+constexpr double SnowFactorTopFor(double pointsPerYear) {
+  return pointsPerYear > DaysPerYear ? SnowFactorHigh / 24 : SnowFactorHigh;
+}
 
 // The share of precipitation that falls as snow at temperature t: 1 well
 // below the threshold, 0 well above it, a straight line across the

@@ -76,18 +76,11 @@ void CheckCalibrationRecord(const TFitRecord& r, const TCalibrationBounds& bound
 
 TModelFile ModelOf(const TCalibrationPoint& best, TObjective objective, int warmUp,
                    const TFitRecord& r) {
-  TModelFile m;
-  m.Store = best.Store;
-  m.Reservoirs = best.NrOfRes;
-  m.Alpha = best.Alpha;
-  m.Objective = InfoOf(objective).Key;
-  m.WarmUp = warmUp;
+  TModelFile m = FittedModelFile(best, objective, warmUp);
   m.First = FormatGeneral(r.Times.front(), '.');
   m.Last = FormatGeneral(r.Times.back(), '.');
   m.Points = static_cast<int>(r.Times.size());
   m.Source = "python";
-  for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, best.Fit[info.Id]);
-  m.Extensions = best.Extensions;
   if (r.HasPet) m.Pet = "pet";
   if (best.Extensions.Snow) m.Temperature = "temperature";
   // The stores at the end of the record, run from its start as the fit
@@ -128,7 +121,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
     settings.Temperature = r.TemperatureSpan();
     // The degree-day factor is per time unit of the record.
     settings.PointsPerYear = pointsPerYear;
-    settings.SnowFactorTop = pointsPerYear == DaysPerYear ? SnowFactorHigh : SnowFactorHigh / 24;
+    settings.SnowFactorTop = SnowFactorTopFor(pointsPerYear);
   }
   const auto tell = ProgressOf(progress);
   TCalibrationPoint best;

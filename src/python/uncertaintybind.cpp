@@ -193,8 +193,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
   r.HasTemperature = snow;
   r.Temperature = TemperatureArg(temperature, r.Times.size(), snow, "goes with snow=True");
   const double pointsPerYear = PointsPerYearArg(timeUnit);
-  // The degree-day factor is per time unit of the record.
-  const double factorTop = pointsPerYear == DaysPerYear ? SnowFactorHigh : SnowFactorHigh / 24;
+  const double factorTop = SnowFactorTopFor(pointsPerYear);
   if (const std::string why = CheckValidationRecord({r.Times, SpanOf(r.Rain), SpanOf(r.Runoff)}, warmUp);
       !why.empty())
     RefuseRecord(why);

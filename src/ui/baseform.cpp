@@ -55,6 +55,15 @@ void MakeFigure(QWidget* figure, const QString& caption) {
   figure->setAccessibleName(caption);
 }
 
+QLabel* MakeFigureLabel(QWidget* parent, const char* name, const QString& caption, bool wrap) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  MakeFigure(l, caption);
+  l->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  l->setWordWrap(wrap);
+  return l;
+}
+
 void ShowFigure(QLabel* label, const QString& text) {
   label->setText(text);
   NameFigure(label, text);

@@ -62,6 +62,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int 
 // that begins with the caption still finds it. MakeFigure names it;
 // ShowFigure sets what it shows and the name together.
 void MakeFigure(QWidget* figure, const QString& caption);
+// A label made a figure, its value selectable to copy; wrapped when asked.
+QLabel* MakeFigureLabel(QWidget* parent, const char* name, const QString& caption, bool wrap = false);
 void ShowFigure(QLabel* label, const QString& text);
 void ShowFigure(QProgressBar* bar, const QString& format);
 

@@ -113,7 +113,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   MaxStorage.Slider->setRange(Position(Bounds.MaxStoLow), Position(Bounds.MaxStoHigh));
   QHBoxLayout* middle = MakeFigureRow(parameters);
   QHBoxLayout* search = MakeSearchRow();
-  ComparisonLabel = MakeFigureLabel("ComparisonLabel", "Before and after");
+  ComparisonLabel = MakeFigureLabel(this, "ComparisonLabel", "Before and after");
   ComparisonLabel->setWordWrap(true);
   // Room for "Before" and "After" from the start: a search's outcome does
   // not take height from the chart.
@@ -300,7 +300,7 @@ void TCalibrationForm::CalibrateButtonClick() {
   settings.Snow = extensions.Snow;
   if (extensions.Snow) settings.Temperature = Pet.Temperatures;
   settings.PointsPerYear = PointsPerYear;
-  settings.SnowFactorTop = PointsPerYear > DaysPerYear ? SnowFactorHigh / 24 : SnowFactorHigh;
+  settings.SnowFactorTop = SnowFactorTopFor(PointsPerYear);
   // The job hands the result over when it has ended; its progress comes
   // here as queued calls. The search starts from nothing the window shows,
   // so that every user gets the same answer for the same record.
@@ -367,7 +367,7 @@ TUncertaintySettings TCalibrationForm::SamplingSettings() const {
   s.Snow = FShownExtensions.Snow;
   if (s.Snow) s.Temperature = Pet.Temperatures;
   s.PointsPerYear = PointsPerYear;
-  s.SnowFactorTop = PointsPerYear > DaysPerYear ? SnowFactorHigh / 24 : SnowFactorHigh;
+  s.SnowFactorTop = SnowFactorTopFor(PointsPerYear);
   return s;
 }
 

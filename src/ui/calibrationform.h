@@ -93,7 +93,6 @@ private:
   QHBoxLayout* MakeFigureRow(QGridLayout* parameters);
   QHBoxLayout* MakeSearchRow();
   QHBoxLayout* MakeButtonRow();
-  QLabel* MakeFigureLabel(const char* name, const char* accessible);
   void ParameterChange();
   void ExtensionsChange();
   // What the slow path's and the snow's groups show, the pack measured

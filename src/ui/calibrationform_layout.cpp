@@ -41,26 +41,18 @@ QGridLayout* TCalibrationForm::MakeParameterGrid() {
   const auto dates = RecordDatesOf(Record.Title2);
   const bool hourly = dates && dates->UnitSeconds == SecondsPerHour;
   PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
-  SnowGroup = new TSnowGroup(!Pet.Temperatures.empty(), hourly ? SnowFactorHigh / 24 : SnowFactorHigh, this);
+  SnowGroup = new TSnowGroup(!Pet.Temperatures.empty(), SnowFactorTopFor(PointsPerYear), this);
   parameters->addWidget(SnowGroup, ++row, 0, 1, 3);
   return parameters;
 }
 
-QLabel* TCalibrationForm::MakeFigureLabel(const char* name, const char* accessible) {
-  auto* l = new QLabel(this);
-  l->setObjectName(name);
-  MakeFigure(l, accessible);
-  l->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  return l;
-}
-
 QHBoxLayout* TCalibrationForm::MakeFigureRow(QGridLayout* parameters) {
-  ReservoirsLabel = MakeFigureLabel("ReservoirsLabel", "Reservoirs");
-  AlphaLabel = MakeFigureLabel("AlphaLabel", "Alpha");
+  ReservoirsLabel = MakeFigureLabel(this, "ReservoirsLabel", "Reservoirs");
+  AlphaLabel = MakeFigureLabel(this, "AlphaLabel", "Alpha");
   for (const auto& info : Criteria)
     CriterionLabels[static_cast<std::size_t>(info.Id)] =
-        MakeFigureLabel((std::string(info.Tag) + "Label").c_str(), qPrintable(CriterionCaption(info)));
-  WarningsLabel = MakeFigureLabel("WarningsLabel", "Warnings");
+        MakeFigureLabel(this, (std::string(info.Tag) + "Label").c_str(), qPrintable(CriterionCaption(info)));
+  WarningsLabel = MakeFigureLabel(this, "WarningsLabel", "Warnings");
   WarningsLabel->setWordWrap(true);
   WarningsLabel->setStyleSheet("color: #800000");
   WarningsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);

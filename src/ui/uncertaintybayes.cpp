@@ -29,13 +29,8 @@ void TUncertaintyPanel::MakeMethodControls() {
   MethodBox->setAccessibleName("Uncertainty method");
   MethodBox->addItem("GLUE: band of the behavioural parameter sets");
   MethodBox->addItem("Bayes: predictive band of the flow (DREAM(ZS))");
-  auto figure = [this](const char* name, const char* accessible) {
-    auto* l = new QLabel(this);
-    l->setObjectName(name);
-    MakeFigure(l, accessible);
-    l->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    l->setWordWrap(true);
-    return l;
+  auto figure = [this](const char* name, const char* caption) {
+    return MakeFigureLabel(this, name, caption, true);
   };
   HighFlowsLabel = figure("HighFlowsLabel", "Top tenth of flows");
   ScoreLabel = figure("ScoreLabel", "Mean CRPS and PIT reliability");

@@ -127,13 +127,8 @@ void TUncertaintyPanel::MakeSamplingControls() {
   for (QWidget* w : {static_cast<QWidget*>(ThresholdSpin), static_cast<QWidget*>(ThresholdSlider)})
     w->setEnabled(false);
 
-  auto figure = [this](const char* name, const char* accessible) {
-    auto* l = new QLabel(this);
-    l->setObjectName(name);
-    MakeFigure(l, accessible);
-    l->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    l->setWordWrap(true);
-    return l;
+  auto figure = [this](const char* name, const char* caption) {
+    return MakeFigureLabel(this, name, caption, true);
   };
   BehaviouralLabel = figure("BehaviouralLabel", "Behavioural samples");
   ContainingLabel = figure("ContainingLabel", "Containing ratio");
