@@ -256,6 +256,10 @@ TEST_F(RegionalBatch, ShardsMergedEqualOneWholeRun) {
   ASSERT_EQ(Batch(dir, "regional m.csv -o s2 --shard 2/3").Status, 0);
   ASSERT_EQ(Batch(dir, "regional m.csv -o s2 --shard 3/3").Status, 1);
   EXPECT_EQ(Summary("s1/summary-1-of-3.csv").size(), 3u);  // c and b
+  // Files of a folder named nearly like a summary are not taken for one.
+  for (const char* near : {"summary-2-of-.csv", "mysummary.csv", "summary-2of3.csv",
+                           "summary-1-of-3.csv.bak", "summary-x-of-3.csv"})
+    WriteFileBytes(dir.File(std::string("s2/") + near), "not,a,summary\n");
   r = Batch(dir, "regional-merge s1 s2 -o merged.csv");
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Out.find("5 catchments from 3 summaries, in the manifest's order"), std::string::npos)

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <regex>
 
 #include "batch/batchargs.h"
 #include "batch/commands.h"
@@ -17,15 +16,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Digits at text[at...], at least one; at is moved past them.
+bool SkipDigits(const std::string& text, std::size_t& at) {
+  const std::size_t start = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return at > start;
+}
+
+// summary.csv or summary-I-of-N.csv, the names regional gives its summaries.
+bool IsSummaryName(const std::string& name) {
+  const std::string head = "summary", tail = ".csv";
+  if (name.size() < head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  if (middle.empty()) return true;
+  std::size_t at = 0;
+  if (middle[at++] != '-' || !SkipDigits(middle, at) || middle.compare(at, 4, "-of-") != 0)
+    return false;
+  at += 4;
+  return SkipDigits(middle, at) && at == middle.size();
+}
+
 // The summaries of a folder of regional (summary.csv, summary-I-of-N.csv),
 // or the file itself.
 std::vector<fs::path> SummariesOf(const fs::path& given) {
   std::error_code ec;
   if (!fs::is_directory(given, ec)) return {given};
-  static const std::regex name(R"(summary(-[0-9]+-of-[0-9]+)?\.csv)");
   std::vector<fs::path> found;
   for (fs::directory_iterator it(given, ec), end; !ec && it != end; it.increment(ec))
-    if (std::regex_match(it->path().filename().string(), name)) found.push_back(it->path());
+    if (IsSummaryName(it->path().filename().string())) found.push_back(it->path());
   std::sort(found.begin(), found.end());
   return found;
 }

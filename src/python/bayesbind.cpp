@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
 // The draws as columns, as the command's _samples.csv has them.
 py::dict DrawColumns(const TPosterior& p, bool slowPath, bool snow) {
   std::vector<std::vector<double>> columns((slowPath ? 11 : 9) + (snow ? 3 : 0));

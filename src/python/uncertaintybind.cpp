@@ -18,7 +18,6 @@ namespace {
 constexpr int MostSamples = 1000000;
 // The model runs of the Bayesian method, as the command line bounds them.
 constexpr int LeastRuns = 200, MostRuns = 10000000;
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // --threshold or --best-share (0.1 when neither), checked as the command does.
 TBehaviouralRule RuleOf(std::optional<double> threshold, std::optional<double> bestShare) {
