@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/baseform.h"
@@ -247,7 +248,12 @@ void TUncertaintyPanel::ShowPosteriorDots() {
   const TPosteriorParameter& p = PosteriorParameters[index];
   std::vector<double> values;
   for (const TPosteriorSample& s : FPosterior->Draws) values.push_back(p.Value(s));
-  const TMarginal m = PosteriorMarginal(values, p.Scale, MarginalBins);
+  // A log axis names only powers of ten: a posterior within one decade is
+  // shown and binned on a linear one.
+  TMarginalScale scale = p.Scale;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  if (scale == Log && !values.empty() && *high < 10 * *low) scale = Linear;
+  const TMarginal m = PosteriorMarginal(values, scale, MarginalBins);
   if (m.Shares.empty()) {
     DottyChart->setAccessibleDescription(MarginalText(p.Caption, m, 0));
     return;
@@ -265,7 +271,7 @@ void TUncertaintyPanel::ShowPosteriorDots() {
   const double best = p.Value(FPosterior->Best), mark = highest * 1.04;
   PosteriorRange->replace({QPointF(m.Q05, 0), QPointF(m.Q05, mark), QPointF(m.Q95, mark), QPointF(m.Q95, 0)});
   PosteriorBest->replace({QPointF(best, 0), QPointF(best, mark)});
-  ShowPosteriorAxes(p.Caption, p.Scale == Log, std::min(m.Edges.front(), best),
+  ShowPosteriorAxes(p.Caption, scale == Log, std::min(m.Edges.front(), best),
                     std::max(m.Edges.back(), best), mark);
   DottyChart->setAccessibleDescription(MarginalText(p.Caption, m, best));
 }
