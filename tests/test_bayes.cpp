@@ -86,6 +86,36 @@ TEST(BandFigures, CoverageWidthAndHighFlowsByHand) {
   EXPECT_DOUBLE_EQ(j.HighFlows.Reliability, 0);
 }
 
+// The posterior figure's histogram: bins on the scale sampled, a whole
+// number a bin each, draws that are no number left out, by hand.
+TEST(PosteriorMarginal, BinsAndQuantilesByHand) {
+  const struct {
+    const char* Name;
+    std::vector<double> Values;
+    TMarginalScale Scale;
+    int Bins;
+    std::vector<double> Edges, Shares;
+    double Q05, Q50, Q95;
+  } cases[] = {
+      {"linear", {0, 1, 1.5, 4, NaN}, TMarginalScale::Linear, 4, {0, 1, 2, 3, 4}, {0.25, 0.5, 0, 0.25}, 0, 1, 4},
+      {"log", {1, 10, 100, 1000, 0, -1}, TMarginalScale::Log, 3, {1, 10, 100, 1000}, {0.25, 0.25, 0.5}, 1, 10, 1000},
+      {"whole", {3, 1, 3, 2.6}, TMarginalScale::Whole, 25, {0.5, 1.5, 2.5, 3.5}, {0.25, 0, 0.75}, 1, 3, 3},
+      {"all alike", {2, 2}, TMarginalScale::Linear, 25, {1.9, 2.1}, {1}, 2, 2, 2},
+  };
+  for (const auto& c : cases) {
+    const TMarginal m = PosteriorMarginal(c.Values, c.Scale, c.Bins);
+    ASSERT_EQ(m.Edges.size(), c.Edges.size()) << c.Name;
+    for (std::size_t b = 0; b < c.Edges.size(); ++b) EXPECT_NEAR(m.Edges[b], c.Edges[b], 1e-9 * c.Edges[b]) << c.Name;
+    EXPECT_EQ(m.Shares, c.Shares) << c.Name;
+    EXPECT_EQ(m.Q05, c.Q05) << c.Name;
+    EXPECT_EQ(m.Q50, c.Q50) << c.Name;
+    EXPECT_EQ(m.Q95, c.Q95) << c.Name;
+  }
+  const TMarginal none = PosteriorMarginal(std::vector<double>{NaN}, TMarginalScale::Log, 5);
+  EXPECT_TRUE(none.Shares.empty());
+  EXPECT_TRUE(std::isnan(none.Q50));
+}
+
 // A daily-like record made by the model with a known store, reservoirs and
 // alpha, plus noise of a known error model in transformed flows.
 const TStoreParameters Known{60, 30, 2.5};

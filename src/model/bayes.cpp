@@ -260,3 +260,58 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
     posterior.Draws[k].Error = errors[k * errors.size() / posterior.Draws.size()].Error;
   return true;
 }
+
+namespace {
+
+// The scale's coordinate of a value and back.
+double OnScale(double v, TMarginalScale scale) { return scale == TMarginalScale::Log ? std::log(v) : v; }
+double OffScale(double x, TMarginalScale scale) { return scale == TMarginalScale::Log ? std::exp(x) : x; }
+
+// The draw at cumulative share p of the sorted values (the smallest whose
+// share reaches p), as the band's quantiles are taken.
+double SortedQuantile(const std::vector<double>& sorted, double p) {
+  auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size()) - 1e-9));
+  return sorted[std::clamp<std::size_t>(k, 1, sorted.size()) - 1];
+}
+
+}  // namespace
+
+TMarginal PosteriorMarginal(std::span<const double> values, TMarginalScale scale, int bins) {
+  TMarginal m;
+  std::vector<double> kept;
+  for (double v : values)
+    if (std::isfinite(v) && (scale != TMarginalScale::Log || v > 0))
+      kept.push_back(scale == TMarginalScale::Whole ? std::round(v) : v);
+  m.Draws = kept.size();
+  if (kept.empty()) {
+    m.Q05 = m.Q50 = m.Q95 = std::numeric_limits<double>::quiet_NaN();
+    return m;
+  }
+  std::sort(kept.begin(), kept.end());
+  m.Q05 = SortedQuantile(kept, 0.05);
+  m.Q50 = SortedQuantile(kept, 0.5);
+  m.Q95 = SortedQuantile(kept, 0.95);
+  double low = OnScale(kept.front(), scale), high = OnScale(kept.back(), scale);
+  std::size_t count = static_cast<std::size_t>(std::max(bins, 1));
+  if (scale == TMarginalScale::Whole) {
+    low -= 0.5;
+    high += 0.5;
+    count = static_cast<std::size_t>(high - low);
+  } else if (!(high > low)) {
+    // All draws alike: one bin around them.
+    const double half = low != 0 && scale == TMarginalScale::Linear ? std::fabs(low) / 20 : 0.05;
+    low -= half;
+    high += half;
+    count = 1;
+  }
+  const double step = (high - low) / static_cast<double>(count);
+  for (std::size_t b = 0; b <= count; ++b)
+    m.Edges.push_back(OffScale(low + step * static_cast<double>(b), scale));
+  m.Shares.assign(count, 0);
+  for (double v : kept) {
+    const double at = std::floor((OnScale(v, scale) - low) / step);
+    m.Shares[std::min(count - 1, static_cast<std::size_t>(std::max(at, 0.0)))] += 1;
+  }
+  for (double& share : m.Shares) share /= static_cast<double>(kept.size());
+  return m;
+}

@@ -133,3 +133,18 @@ struct TPredictiveBands {
 };
 TPredictiveBands PredictiveBands(const TRecordView& record, const TPosterior& posterior,
                                  const TBayesSettings& settings, TWorkPool* pool);
+
+// The marginal posterior of one parameter from its draws' values: bins of
+// equal width on the scale it was sampled on (a whole number one bin each)
+// from the least value to the greatest, the share of the draws in each,
+// and the 5, 50 and 95 % of the draws. Values that are no number (or not
+// above 0 on the log scale) are left out; none left: no bins, the
+// quantiles no number.
+enum class TMarginalScale { Linear, Log, Whole };
+struct TMarginal {
+  std::vector<double> Edges;   // ascending, one more than the bins
+  std::vector<double> Shares;  // of the draws counted, per bin
+  double Q05 = 0, Q50 = 0, Q95 = 0;
+  std::size_t Draws = 0;  // counted
+};
+TMarginal PosteriorMarginal(std::span<const double> values, TMarginalScale scale, int bins);

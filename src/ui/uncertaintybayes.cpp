@@ -2,10 +2,21 @@
 // window's thread as `tolvane-batch uncertainty --method bayes` samples it
 // (the number of samples the most model runs), the predictive band drawn
 // behind the fit and its figures shown.
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineSeries>
+#include <QLogValueAxis>
 #include <QProgressBar>
+#include <QScatterSeries>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
 
 #include "ui/baseform.h"
 #include "ui/criteriatext.h"
@@ -19,6 +30,51 @@ constexpr int LeastBayesRuns = 200;
 constexpr int GlueSamples = 1000;
 
 QString Percent(double share) { return FixedFigure(100 * share, 1) + " %"; }
+
+// The bins of a parameter's posterior: enough to show its shape from a
+// thousand draws, few enough that each holds some.
+constexpr int MarginalBins = 25;
+
+// The parameters of the posterior figure: their caption, the scale they
+// were sampled on and their value in a draw; the slow path's and the snow
+// pack's only when sampled.
+struct TPosteriorParameter {
+  const char* Caption;
+  TMarginalScale Scale;
+  double (*Value)(const TPosteriorSample&);
+  bool SlowPath, Snow;
+};
+using TP = TPosteriorSample;
+constexpr TMarginalScale Linear = TMarginalScale::Linear, Log = TMarginalScale::Log;
+const TPosteriorParameter PosteriorParameters[] = {
+    {"Maximum storage (mm)", Log, [](const TP& s) { return s.Store.MaxSto; }, false, false},
+    {"Initial storage (mm)", Linear, [](const TP& s) { return s.Store.IniSto; }, false, false},
+    {"Maximum escape rate (mm per time unit)", Linear, [](const TP& s) { return s.Store.MaxEsc; }, false, false},
+    {"Share of the slow path", Linear, [](const TP& s) { return s.BaseShare; }, true, false},
+    {"Slow reaction factor (per time unit)", Log, [](const TP& s) { return s.BaseAlpha; }, true, false},
+    {"Degree-day factor (mm per degree C per time unit)", Linear, [](const TP& s) { return s.SnowPack.SnowFactor; }, false, true},
+    {"Thermal memory weight of the snow pack", Linear, [](const TP& s) { return s.SnowPack.SnowWeight; }, false, true},
+    {"Rain/snow threshold (degrees C)", Linear, [](const TP& s) { return s.SnowPack.SnowThreshold; }, false, true},
+    {"Reservoirs", TMarginalScale::Whole, [](const TP& s) { return double(s.NrOfRes); }, false, false},
+    {"Alpha (per time unit)", Log, [](const TP& s) { return s.Alpha; }, false, false},
+    {"Mean of the residuals (transformed flows)", Linear, [](const TP& s) { return s.Error.Mean; }, false, false},
+    {"Sigma of the residuals (transformed flows)", Log, [](const TP& s) { return s.Error.Sigma; }, false, false},
+    {"Lag-one correlation of the residuals", Linear, [](const TP& s) { return s.Error.Phi; }, false, false},
+};
+
+QString Figure(double value) { return QString::number(value, 'g', 4); }
+
+// What a screen reader is told of the figure: where the posterior lies.
+QString MarginalText(const char* caption, const TMarginal& m, double best) {
+  if (m.Shares.empty()) return QString("%1: no draws").arg(caption);
+  const auto top = std::max_element(m.Shares.begin(), m.Shares.end()) - m.Shares.begin();
+  return QString("%1 of %2 draws: 5 % %3, median %4, 95 % %5, highest density met %6; most draws "
+                 "%7 to %8 (%9)")
+      .arg(caption)
+      .arg(m.Draws)
+      .arg(Figure(m.Q05), Figure(m.Q50), Figure(m.Q95), Figure(best), Figure(m.Edges[top]),
+           Figure(m.Edges[top + 1]), Percent(m.Shares[top]));
+}
 
 }  // namespace
 
@@ -42,7 +98,6 @@ void TUncertaintyPanel::MethodBoxChange() {
   SamplesSpin->setValue(BayesChosen() ? BayesRuns : GlueSamples);
   for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSpin, ThresholdSlider})
     w->setEnabled(Table && !BayesChosen());
-  DottyParameterBox->setEnabled(!BayesChosen());
 }
 
 void TUncertaintyPanel::StartBayes() {
@@ -90,6 +145,7 @@ void TUncertaintyPanel::BayesFinished() {
   if (!FPosterior) {
     ShowFigure(SampleProgress, "No posterior");
     ShowFigure(BehaviouralLabel, "The record has no measured runoff to sample a posterior from");
+    ShowPosteriorDots();
     emit BandChanged(nullptr);
     return;
   }
@@ -120,7 +176,127 @@ void TUncertaintyPanel::BayesFinished() {
   FSamples.clear();
   FBehavioural.reset();
   Table.reset();
+  FillPosteriorParameters();
   ShowDots(true);
   emit BandNamed("Predictive 5-95 % band of the flow");
   emit BandChanged(&FBands);
+}
+
+// The posterior's histogram of the parameter chosen, in the dotty plot's
+// place: a thousand draws of a Markov chain lie on top of each other as
+// dots, and their objective says little once they are all good; the
+// share of the draws along the parameter is what the posterior says.
+void TUncertaintyPanel::MakePosteriorSeries() {
+  QChart* chart = DottyChart->chart();
+  auto* top = new QLineSeries(chart);
+  auto* base = new QLineSeries(chart);
+  PosteriorBars = new QAreaSeries(top, base);
+  PosteriorBars->setName("Posterior draws");
+  PosteriorBars->setBrush(QColor(90, 150, 225, 160));
+  PosteriorBars->setPen(QPen(QColor(40, 90, 170), 1));
+  PosteriorRange = new QLineSeries;
+  PosteriorRange->setName("Middle 90 % of the draws");
+  PosteriorRange->setPen(QPen(QColor(40, 40, 40), 1.5, Qt::DashLine));
+  PosteriorBest = new QLineSeries;
+  PosteriorBest->setName("Highest density met");
+  PosteriorBest->setPen(QPen(QColor(200, 30, 30), 2));
+  for (QAbstractSeries* series : PosteriorSeries()) {
+    chart->addSeries(series);
+    series->attachAxis(DottyX);
+    series->attachAxis(DottyY);
+  }
+  ShowPosteriorSeries(false);
+}
+
+std::vector<QAbstractSeries*> TUncertaintyPanel::PosteriorSeries() const {
+  return {PosteriorBars, PosteriorRange, PosteriorBest};
+}
+
+// The posterior's figure and figures, or GLUE's: the top tenth and the
+// scores are the predictive band's, not to be read beside GLUE's band.
+void TUncertaintyPanel::ShowPosteriorSeries(bool on) {
+  for (QLabel* label : {HighFlowsLabel, ScoreLabel}) label->setVisible(on);
+  for (QAbstractSeries* series : PosteriorSeries()) series->setVisible(on);
+  Left->setVisible(!on);
+  Kept->setVisible(!on);
+  DottyY->setLabelFormat(on ? "%g" : "%.2f");
+  DottyChart->setAccessibleName(on ? "Posterior of the parameter: share of the draws against its value"
+                                   : "Dotty plot: objective against the parameter");
+  if (!on) DottyChart->setAccessibleDescription("");
+}
+
+// The parameters of the posterior shown, in the box.
+void TUncertaintyPanel::FillPosteriorParameters() {
+  const QSignalBlocker b(DottyParameterBox);
+  const QString was = DottyParameterBox->currentText();
+  DottyParameterBox->clear();
+  for (std::size_t i = 0; i < std::size(PosteriorParameters); ++i) {
+    const TPosteriorParameter& p = PosteriorParameters[i];
+    if ((!p.SlowPath || Used.SlowPath) && (!p.Snow || Used.Snow))
+      DottyParameterBox->addItem(p.Caption, static_cast<int>(i));
+  }
+  DottyParameterBox->setCurrentIndex(std::max(DottyParameterBox->findText(was), 0));
+  ShowPosteriorSeries(true);
+}
+
+void TUncertaintyPanel::ShowPosteriorDots() {
+  const int index = DottyParameterBox->currentData().toInt();
+  for (QAbstractSeries* series : PosteriorSeries())
+    static_cast<QXYSeries*>(series == PosteriorBars ? PosteriorBars->upperSeries() : series)->clear();
+  PosteriorBars->lowerSeries()->clear();
+  if (!FPosterior || index < 0 || index >= static_cast<int>(std::size(PosteriorParameters))) return;
+  const TPosteriorParameter& p = PosteriorParameters[index];
+  std::vector<double> values;
+  for (const TPosteriorSample& s : FPosterior->Draws) values.push_back(p.Value(s));
+  // A log axis names only powers of ten: a posterior within one decade is
+  // shown and binned on a linear one.
+  TMarginalScale scale = p.Scale;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  if (scale == Log && !values.empty() && *high < 10 * *low) scale = Linear;
+  const TMarginal m = PosteriorMarginal(values, scale, MarginalBins);
+  if (m.Shares.empty()) {
+    DottyChart->setAccessibleDescription(MarginalText(p.Caption, m, 0));
+    return;
+  }
+  QList<QPointF> top, base;
+  double highest = 0;
+  for (std::size_t b = 0; b < m.Shares.size(); ++b) {
+    const double share = 100 * m.Shares[b];
+    top << QPointF(m.Edges[b], share) << QPointF(m.Edges[b + 1], share);
+    highest = std::max(highest, share);
+  }
+  base << QPointF(m.Edges.front(), 0) << QPointF(m.Edges.back(), 0);
+  PosteriorBars->upperSeries()->replace(top);
+  PosteriorBars->lowerSeries()->replace(base);
+  const double best = p.Value(FPosterior->Best), mark = highest * 1.04;
+  PosteriorRange->replace({QPointF(m.Q05, 0), QPointF(m.Q05, mark), QPointF(m.Q95, mark), QPointF(m.Q95, 0)});
+  PosteriorBest->replace({QPointF(best, 0), QPointF(best, mark)});
+  ShowPosteriorAxes(p.Caption, scale == Log, std::min(m.Edges.front(), best),
+                    std::max(m.Edges.back(), best), mark);
+  DottyChart->setAccessibleDescription(MarginalText(p.Caption, m, best));
+}
+
+// The axes of the posterior figure: the parameter on the scale it was
+// sampled on, the share of the draws up from 0.
+void TUncertaintyPanel::ShowPosteriorAxes(const char* caption, bool log, double low, double high,
+                                          double top) {
+  QAbstractAxis* x = log ? static_cast<QAbstractAxis*>(DottyLogX) : DottyX;
+  QAbstractAxis* other = log ? static_cast<QAbstractAxis*>(DottyX) : DottyLogX;
+  for (QAbstractSeries* series : PosteriorSeries()) {
+    if (series->attachedAxes().contains(other)) series->detachAxis(other);
+    if (!series->attachedAxes().contains(x)) series->attachAxis(x);
+  }
+  other->hide();
+  x->show();
+  x->setTitleText(caption);
+  if (log) {
+    DottyLogX->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high))));
+  } else {
+    const double margin = high > low ? (high - low) / 20 : 0.5;
+    DottyX->setRange(low - margin, high + margin);
+    DottyX->applyNiceNumbers();
+  }
+  DottyY->setTitleText("Share of the posterior draws (%)");
+  DottyY->setRange(0, top * 1.05);
+  DottyY->applyNiceNumbers();
 }

@@ -187,6 +187,7 @@ void TUncertaintyPanel::MakeDottyChart() {
     if (item->type() != QGraphicsTextItem::Type && item->type() != QGraphicsSimpleTextItem::Type &&
         item != legend && !legend->isAncestorOf(item) && !item->isWidget())
       item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+  MakePosteriorSeries();
 }
 
 void TUncertaintyPanel::LayOutControls() {
@@ -291,6 +292,8 @@ void TUncertaintyPanel::SamplingFinished() {
   }
   FSamples = std::move(Result);
   Table = std::move(ResultTable);
+  FPosterior.reset();
+  ShowPosteriorSeries(false);
   const char* objective = ObjectiveName(Used.Objective);
   ThresholdCaption->setText(QString("Beha&vioural from %1").arg(objective));
   // The range of the threshold: the objectives found, down to one unit
@@ -400,6 +403,10 @@ void TUncertaintyPanel::DottyParameterChange() { ShowDots(true); }
 // The dots of the parameter chosen, behavioural or not; axes says that
 // the parameter or the samples changed, not only the threshold.
 void TUncertaintyPanel::ShowDots(bool axes) {
+  if (FPosterior) {
+    ShowPosteriorDots();
+    return;
+  }
   const int index = DottyParameterBox->currentData().toInt();
   if (DottyParameterBox->count() == 0 || index < 0 ||
       index >= static_cast<int>(std::size(DottyParameters))) {

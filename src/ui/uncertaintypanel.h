@@ -23,10 +23,13 @@
 #include "model/uncertainty.h"
 #include "ui/backgroundjob.h"
 
+class QAbstractSeries;
+class QAreaSeries;
 class QChartView;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineSeries;
 class QProgressBar;
 class QPushButton;
 class QScatterSeries;
@@ -91,6 +94,14 @@ private:
   void ThresholdChange();
   void ThresholdSliderMove(int position);
   void DottyParameterChange();
+  // Under Bayes the dotty plot shows the posterior's histogram of the
+  // parameter chosen (uncertaintybayes.cpp).
+  void MakePosteriorSeries();
+  std::vector<QAbstractSeries*> PosteriorSeries() const;
+  void ShowPosteriorSeries(bool on);
+  void FillPosteriorParameters();
+  void ShowPosteriorDots();
+  void ShowPosteriorAxes(const char* caption, bool log, double low, double high, double top);
   void Select();
   void Show(const std::optional<TBehavioural>& chosen, const std::string& error);
   void ShowDots(bool axes);
@@ -128,6 +139,9 @@ private:
   QValueAxis* DottyY;
   QScatterSeries* Kept;
   QScatterSeries* Left;
+  QAreaSeries* PosteriorBars;
+  QLineSeries* PosteriorRange;
+  QLineSeries* PosteriorBest;
 
   THook Hook;
   // The sampling's outcome, read once its job has ended.

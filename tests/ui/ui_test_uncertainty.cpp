@@ -74,9 +74,11 @@ bool Sample(int n, int seed) {
 
 QString Text(const char* label) { return Cal<QLabel>(label)->text(); }
 
-QString AccessibleName(QWidget* widget) {
-  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+QString Read(QWidget* widget, QAccessible::Text what) {
+  return QAccessible::queryAccessibleInterface(widget)->text(what);
 }
+
+QString AccessibleName(QWidget* widget) { return Read(widget, QAccessible::Name); }
 
 }  // namespace
 
@@ -240,6 +242,44 @@ private slots:
     QVERIFY(std::any_of(series.begin(), series.end(), [](const QAbstractSeries* a) {
       return qobject_cast<const QAreaSeries*>(a) && a->name() == "Predictive 5-95 % band of the flow";
     }));
+
+    // The dotty plot becomes the posterior's histogram of the parameter
+    // chosen, the error model's among them; what is read of it is the
+    // posterior of that parameter, not of another.
+    auto* parameter = Cal<QComboBox>("DottyParameterBox");
+    QVERIFY(parameter->isEnabled());
+    QVERIFY(parameter->findText("Lag-one correlation of the residuals") >= 0);
+    auto* dotty = Cal<QChartView>("DottyChart");
+    const auto& draws = Panel()->Posterior()->Draws;
+    const struct {
+      const char* Caption;
+      double (*Value)(const TPosteriorSample&);
+    } shown[] = {
+        {"Maximum storage (mm)", [](const TPosteriorSample& s) { return s.Store.MaxSto; }},
+        {"Alpha (per time unit)", [](const TPosteriorSample& s) { return s.Alpha; }},
+        {"Sigma of the residuals (transformed flows)", [](const TPosteriorSample& s) { return s.Error.Sigma; }},
+    };
+    for (const auto& figure : shown) {
+      parameter->setCurrentIndex(parameter->findText(figure.Caption));
+      std::vector<double> values;
+      for (const TPosteriorSample& s : draws) values.push_back(figure.Value(s));
+      std::sort(values.begin(), values.end());
+      const QString median = QString::number(values[(values.size() + 1) / 2 - 1], 'g', 4);
+      const QString read = Read(dotty, QAccessible::Description);
+      QVERIFY2(read.startsWith(QString("%1 of %2 draws").arg(figure.Caption).arg(draws.size())), qPrintable(read));
+      QVERIFY2(read.contains("median " + median + ","), qPrintable(read + " / " + median));
+    }
+    QVERIFY(Read(dotty, QAccessible::Name).startsWith("Posterior of the parameter"));
+
+    // GLUE again: its dots and parameters, nothing of the posterior.
+    Cal<QComboBox>("MethodBox")->setCurrentIndex(0);
+    QVERIFY(Sample(40, 3));
+    QVERIFY(!Panel()->Posterior());
+    QCOMPARE(parameter->findText("Lag-one correlation of the residuals"), -1);
+    QCOMPARE(Read(dotty, QAccessible::Description), QString());
+    QVERIFY(!Cal<QLabel>("ScoreLabel")->isVisibleTo(Panel()));
+    const auto dots = dotty->chart()->series();
+    for (const QAbstractSeries* s : dots) QCOMPARE(s->isVisible(), s->name().contains("ehavioural"));
   }
 };
 
