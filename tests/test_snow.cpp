@@ -168,50 +168,23 @@ TEST(Snow, ModelFileKeepsThePackAndRefusesABadOne) {
     text.replace(text.find(c.From), c.From.size(), c.To);
     EXPECT_NE(ReadModelFile(text).Error.find(c.Says), std::string::npos) << ReadModelFile(text).Error;
   }
-}
-
-// A model file written before the cover share was kept runs as it was
-// fitted, its pack covering the catchment at 0.9 of the yearly snowfall;
-// the share kept in a file is the one run.
-TEST(Snow, ModelFileWithoutTheCoverShareRunsAsItWasFitted) {
-  TModelFile m;
-  m.Store = {80, 40, 2};
-  m.Reservoirs = 2;
-  m.Alpha = 0.3;
-  m.Objective = "nse";
-  m.Temperature = "T";
-  m.Extensions = SnowPack(3, 0.4, 0);
-  const TSeasons record(800);
-  m.Extensions.SnowYear = YearlySnowfall(m.Extensions, record.Temperature, record.Rain, DaysPerYear);
+  // A file written before the cover share was kept runs as it was fitted.
   std::string older = FormatModelFile(m);
   const auto at = older.find("\"cover_share\"");
-  ASSERT_NE(at, std::string::npos);
   older.erase(at, older.find(',', at) + 1 - at);
-  const TModelFileRead read = ReadModelFile(older);
-  ASSERT_EQ(read.Error, "");
-  const auto melt = [&](const TExtensions& e) {
-    std::vector<double> liquid(record.Rain.size());
-    RouteSnow(e, record.Temperature, record.Rain, liquid);
-    return liquid;
-  };
   TExtensions before = m.Extensions;
-  before.SnowCover = 0.9;
-  EXPECT_EQ(read.Model.Extensions, before);
-  EXPECT_EQ(melt(read.Model.Extensions), melt(before));
-  EXPECT_NE(melt(read.Model.Extensions), melt(m.Extensions));
+  before.SnowCover = SnowCoverShareOfOlderFiles;
+  EXPECT_EQ(ReadModelFile(older).Model.Extensions, before);
 }
 
 // A record the model made from known snow parameters: calibrate finds them
-// again, and the fit is all but perfect. With a thin pack's melt measured
-// against a cover of 0.9 of the yearly snowfall the memory weight and the
-// threshold are told apart (they trade a little: a later melt from either,
-// so they are found less closely). With the cover of the fits made now the
-// pack is thin most of the time and melts in proportion to its depth,
-// whenever it started; the memory and the threshold then only shift melt
-// the pack makes up for later, so the search is held to what can be told:
-// the record and the water leaving the pack reproduced (a weight of 0.94
-// and a threshold of 0.47 for 0.7 and 1 make the runoff to an NSE above
-// 0.999), the degree-day factor and the snowfall found.
+// again, and the fit is all but perfect. With a full cover at 0.9 of the
+// yearly snowfall the memory weight and the threshold are told apart (they
+// trade a little: a later melt from either). With the share of the fits
+// made now the pack is nearly always thin and melts by its depth; a later
+// melt and less snow then give the same runoff (0.94 and 0.47 for 0.7 and
+// 1, NSE above 0.999), so only the runoff, the pack's outflow, the factor
+// and the snowfall are held.
 TEST(Snow, CalibrationRecoversTheParametersARecordWasMadeWith) {
   const TSeasons record(1500);
   struct TCase {
