@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "files/modelstate.h"
 #include "files/tabledates.h"
 #include "model/calibration.h"
+#include "model/criteria.h"
 #include "model/engine.h"
 #include "model/simulation.h"
 #include "model/snow.h"
@@ -71,13 +73,15 @@ TEST(Snow, ColdStoresAllAndWarmthReleasesOnlyOnceThePackHasWarmed) {
     p.resize(100, 0.0);
     std::vector<double> liquid(100);
     TSnowTrace trace;
-    RouteSnow(SnowPack(1.5, c.Weight, 100), t, p, liquid, &trace);
+    TExtensions e = SnowPack(1.5, c.Weight, 100);
+    e.SnowCover = 0.9;
+    RouteSnow(e, t, p, liquid, &trace);
     for (int i = 0; i < 40; ++i) {
       EXPECT_EQ(liquid[i], 0) << i;
       EXPECT_DOUBLE_EQ(trace.Swe[i], 5.0 * (i + 1)) << i;
     }
     for (int i = 40; i < 40 + c.SilentWarmDays; ++i) EXPECT_EQ(liquid[i], 0) << c.Weight << " " << i;
-    // The first melt: the full rate, the pack covering all (200 mm > 90).
+    // The first melt: the full rate, the pack covering all (200 mm > 0.9 x 100).
     EXPECT_DOUBLE_EQ(liquid[40 + c.SilentWarmDays], 15) << c.Weight;
     // A thin pack melts ever slower, but melts.
     EXPECT_LT(trace.Swe.back(), 0.5) << c.Weight;
@@ -133,6 +137,7 @@ TEST(Snow, FaultsNameWhatCannotBeRun) {
       {SnowPack(3, 0.5), {1, 2}, "2 values of it for 3 points"},
       {SnowPack(3, 0.5), gap, "point 2 is no number"},
       {SnowPack(3, 0.5), three, ""},
+      {[] { TExtensions e = SnowPack(3, 0.5); e.SnowCover = 0; return e; }(), three, "cover share is 0;"},
   };
   for (const auto& c : cases)
     EXPECT_NE(ExtensionsFault(c.E, {}, 3, c.Temperature).find(c.Says), std::string::npos)
@@ -156,36 +161,63 @@ TEST(Snow, ModelFileKeepsThePackAndRefusesABadOne) {
   struct TCase {
     std::string From, To, Says;
   } bad[] = {{"\"weight\": 0.875", "\"weight\": 2", "\"snow.weight\" is 2"},
-             {"\"temperature\": \"T\"", "\"tmin\": \"T\"", "names no temperature column"}};
+             {"\"temperature\": \"T\"", "\"tmin\": \"T\"", "names no temperature column"},
+             {"\"cover_share\": 4.5", "\"cover_share\": 0.0", "\"snow.cover_share\" is 0.0"}};
   for (const auto& c : bad) {
     std::string text = FormatModelFile(m);
     text.replace(text.find(c.From), c.From.size(), c.To);
     EXPECT_NE(ReadModelFile(text).Error.find(c.Says), std::string::npos) << ReadModelFile(text).Error;
   }
+  // A file written before the cover share was kept runs as it was fitted.
+  std::string older = FormatModelFile(m);
+  const auto at = older.find("\"cover_share\"");
+  older.erase(at, older.find(',', at) + 1 - at);
+  TExtensions before = m.Extensions;
+  before.SnowCover = SnowCoverShareOfOlderFiles;
+  EXPECT_EQ(ReadModelFile(older).Model.Extensions, before);
 }
 
 // A record the model made from known snow parameters: calibrate finds them
-// again, and the fit is all but perfect.
+// again, and the fit is all but perfect. With a full cover at 0.9 of the
+// yearly snowfall the memory weight and the threshold are told apart (they
+// trade a little: a later melt from either). With the share of the fits
+// made now the pack is nearly always thin and melts by its depth; a later
+// melt and less snow then give the same runoff (0.94 and 0.47 for 0.7 and
+// 1, NSE above 0.999), so only the runoff, the pack's outflow, the factor
+// and the snowfall are held.
 TEST(Snow, CalibrationRecoversTheParametersARecordWasMadeWith) {
   const TSeasons record(1500);
-  TExtensions truth = SnowPack(2.5, 0.7);
-  const std::vector<double> runoff = MadeRunoff(record, truth);
-  ASSERT_EQ(runoff.size(), record.Rain.size());
-  TCalibrationSettings settings;
-  settings.Objective = TObjective::Nse;
-  settings.WarmUp = 365;
-  settings.Snow = true;
-  settings.Temperature = record.Temperature;
-  TCalibration calibration({record.Time, record.Rain, runoff}, settings);
-  const TCalibrationPoint best = calibration.Search();
-  ASSERT_TRUE(best.Valid);
-  EXPECT_GT(best.Objective, 0.999);
-  EXPECT_NEAR(best.Extensions.SnowFactor, 2.5, 0.25);
-  // The memory weight and the threshold trade against each other a little
-  // (a later melt from either), so they are found less closely.
-  EXPECT_NEAR(best.Extensions.SnowWeight, 0.7, 0.15);
-  EXPECT_NEAR(best.Extensions.SnowThreshold, truth.SnowThreshold, 0.3);
-  EXPECT_NEAR(best.Extensions.SnowYear, truth.SnowYear, 0.05 * truth.SnowYear);
+  struct TCase {
+    double Cover;
+    bool MemoryKnown;
+  } cases[] = {{0.9, true}, {SnowCoverShare, false}};
+  for (const TCase& c : cases) {
+    TExtensions truth = SnowPack(2.5, 0.7);
+    truth.SnowCover = c.Cover;
+    const std::vector<double> runoff = MadeRunoff(record, truth);
+    ASSERT_EQ(runoff.size(), record.Rain.size());
+    TCalibrationSettings settings;
+    settings.Objective = TObjective::Nse;
+    settings.WarmUp = 365;
+    settings.Snow = true;
+    settings.Temperature = record.Temperature;
+    settings.SnowDefaults.SnowCover = c.Cover;
+    TCalibration calibration({record.Time, record.Rain, runoff}, settings);
+    const TCalibrationPoint best = calibration.Search();
+    ASSERT_TRUE(best.Valid);
+    EXPECT_GT(best.Objective, 0.999) << c.Cover;
+    EXPECT_EQ(best.Extensions.SnowCover, c.Cover);
+    EXPECT_NEAR(best.Extensions.SnowFactor, 2.5, 0.25) << c.Cover;
+    EXPECT_NEAR(best.Extensions.SnowYear, truth.SnowYear, 0.05 * truth.SnowYear) << c.Cover;
+    std::vector<double> found(record.Rain.size()), made(record.Rain.size());
+    RouteSnow(best.Extensions, record.Temperature, record.Rain, found);
+    RouteSnow(truth, record.Temperature, record.Rain, made);
+    const auto after = [](const std::vector<double>& v) { return std::span(v).subspan(365); };
+    EXPECT_GT(CriterionOf(TCriterion::Nse, after(made), after(found)), 0.98) << c.Cover;
+    if (!c.MemoryKnown) continue;
+    EXPECT_NEAR(best.Extensions.SnowWeight, 0.7, 0.15);
+    EXPECT_NEAR(best.Extensions.SnowThreshold, truth.SnowThreshold, 0.3);
+  }
 }
 
 // As a user runs it: without a temperature --snow changes no byte of the
@@ -220,6 +252,7 @@ TEST(SnowBatch, CalibrateAndValidateWithAndWithoutTemperature) {
   const auto v = Batch(dir, "validate s.json made.csv --table t.csv --plot h.svg" + columns);
   ASSERT_EQ(v.Status, 0) << v.Err;
   EXPECT_NE(v.Out.find("snow: degree-day factor"), std::string::npos) << v.Out;
+  EXPECT_NE(v.Out.find(" degrees C, whole cover at 4.5 times the yearly snowfall"), std::string::npos);
   const auto lines = SplitCrLfLines(ReadFileBytes(dir.File("t.csv")));
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[0], "date,time,rain,recharge,measured,calculated,snow,melt,swe");

@@ -17,6 +17,15 @@ inline constexpr double HighestElevation = 9000;
 inline constexpr double LapseRateLimit = 0.05;
 inline constexpr double GradientLimit = 0.01;
 
+// The share of the mean yearly snowfall a pack must hold to cover the
+// whole catchment: of the fits made now, and of the model files written
+// before the share was kept in them.
+inline constexpr double SnowCoverShare = 4.5;
+inline constexpr double SnowCoverShareOfOlderFiles = 0.9;
+// The range a kept share may have.
+inline constexpr double SnowCoverLow = 0.01;
+inline constexpr double SnowCoverHigh = 100;
+
 struct TExtensions {
   // The slow path: BaseShare (0 to 1) of each recharge goes through one
   // linear reservoir of reaction factor BaseAlpha; the rest through the
@@ -40,6 +49,9 @@ struct TExtensions {
   double SnowThreshold = 1;
   double SnowTransition = 4;
   double SnowYear = 0;
+  // A pack of SnowCover times the mean yearly snowfall covers the whole
+  // catchment; a thinner one covers part of it and melts less.
+  double SnowCover = SnowCoverShare;
   // Elevation bands of equal area, each with a pack of its own (0: one
   // pack for the whole catchment). A band's air temperature is the
   // record's shifted by LapseRate (degrees C per m) times its height above

@@ -153,6 +153,7 @@ void WriteSnow(TJson& j, const TModelFile& model) {
   snow["threshold"] = Number(e.SnowThreshold);
   snow["transition"] = Number(e.SnowTransition);
   snow["yearly_snowfall"] = Number(e.SnowYear);
+  snow["cover_share"] = Number(e.SnowCover);
   if (!model.Temperature.empty()) snow["temperature"] = model.Temperature;
   if (!model.TMin.empty()) snow["tmin"] = model.TMin;
   if (!model.TMax.empty()) snow["tmax"] = model.TMax;
@@ -235,6 +236,11 @@ void ReadSnow(const TJson& j, TModelFile& m) {
   e.SnowThreshold = SnowReal(snow, "threshold", -50, 50, "the threshold is -50 to 50 degrees C");
   e.SnowTransition = SnowReal(snow, "transition", 0, 50, "the transition is 0 to 50 degrees C");
   e.SnowYear = SnowReal(snow, "yearly_snowfall", 0, 1e9, "the yearly snowfall is 0 or more");
+  // A file of before the share was kept was fitted and is run with that one.
+  e.SnowCover = snow.contains("cover_share")
+                    ? SnowReal(snow, "cover_share", SnowCoverLow, SnowCoverHigh,
+                               "the cover share is 0.01 to 100")
+                    : SnowCoverShareOfOlderFiles;
   if (snow.contains("bands")) ReadBands(snow, e);
   m.Temperature = SnowText(snow, "temperature");
   m.TMin = SnowText(snow, "tmin");

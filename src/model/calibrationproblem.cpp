@@ -88,6 +88,7 @@ TModelPart SnowPart(std::span<const double> temperature, std::span<const double>
     e.SnowWeight = v[1];
     e.SnowThreshold = v[2];
     e.SnowTransition = defaults.SnowTransition;
+    e.SnowCover = defaults.SnowCover;
     TakeSnowBands(defaults, e);
     MeasureSnowfall(e, t, p, pointsPerYear);
   };

@@ -143,6 +143,8 @@ std::string SnowFault(const TExtensions& e, std::span<const double> temperature,
            FormatGeneral(e.SnowTransition, '.') + "; they must be -50 to 50 and 0 to 50 degrees C";
   if (!within(e.SnowYear, 0, 1e9))
     return "The mean yearly snowfall is " + FormatGeneral(e.SnowYear, '.') + "; it must be 0 or more";
+  if (!within(e.SnowCover, SnowCoverLow, SnowCoverHigh))
+    return "The snow cover share is " + FormatGeneral(e.SnowCover, '.') + "; it must be 0.01 to 100";
   if (std::string why = SnowBandsFault(e); !why.empty()) return why;
   if (temperature.size() < n)
     return "The model takes air temperature: the record has " + std::to_string(temperature.size()) +

@@ -18,7 +18,7 @@ public:
       : Model(model), Input(input), C(std::exp(-model.Alpha * delta)), Share(1 - C),
         SlowC(std::exp(-model.Extensions.BaseAlpha * delta)),
         SlowInflow((1 - SlowC) * model.Extensions.BaseShare),
-        FullPack(FullCoverShare * model.Extensions.SnowYear),
+        FullPack(model.Extensions.SnowCover * model.Extensions.SnowYear),
         Bands(SnowBandsOf(model.Extensions)) {}
 
   // What the pre-reservoir takes at point i: the rain, or what leaves the

@@ -15,7 +15,7 @@ TSnowBands SnowBandsOf(const TExtensions& e) {
   TSnowBands b;
   b.Factor.fill(1);
   if (e.SnowBands <= 0) {
-    b.Full[0] = FullCoverShare * e.SnowYear;
+    b.Full[0] = e.SnowCover * e.SnowYear;
     return b;
   }
   b.Count = std::min(e.SnowBands, MaxSnowBands);
@@ -27,7 +27,7 @@ TSnowBands SnowBandsOf(const TExtensions& e) {
     b.Shift[k] = e.LapseRate * height;
     b.Factor[k] = std::exp(e.PrecipitationGradient * height);
     sum += b.Factor[k];
-    b.Full[k] = FullCoverShare * e.BandSnowYear[k];
+    b.Full[k] = e.SnowCover * e.BandSnowYear[k];
   }
   for (int k = 0; k < b.Count; ++k) b.Factor[k] /= sum / b.Count;
   return b;
@@ -67,7 +67,7 @@ void RouteOnePack(const TExtensions& e, std::span<const double> temperature,
                   TSnowTrace* trace, std::size_t n) {
   // A pack that covers the catchment whole; none at all when the record
   // had no snow to measure against.
-  const double full = FullCoverShare * e.SnowYear;
+  const double full = e.SnowCover * e.SnowYear;
   double pack = 0, memory = 0;
   for (std::size_t i = 0; i < n; ++i) {
     double snow = 0, melt = 0;

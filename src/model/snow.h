@@ -16,9 +16,6 @@
 
 // The melt starts above this air temperature (degrees C).
 inline constexpr double MeltTemperature = 0;
-// A pack of at least this share of the mean yearly snowfall covers the
-// whole catchment; a thinner one covers part of it and melts less.
-inline constexpr double FullCoverShare = 0.9;
 // A pack melts at least at this share of its full rate, however thin.
 inline constexpr double LeastMeltShare = 0.1;
 // The points of a year of a daily record.

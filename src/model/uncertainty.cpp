@@ -110,6 +110,7 @@ void SampleSnow(const double* x, const TRecordView& record, const TUncertaintySe
   e.SnowWeight = x[1] * SnowWeightHigh;
   e.SnowThreshold = SnowThresholdLow + x[2] * (SnowThresholdHigh - SnowThresholdLow);
   e.SnowTransition = settings.SnowDefaults.SnowTransition;
+  e.SnowCover = settings.SnowDefaults.SnowCover;
   TakeSnowBands(settings.SnowDefaults, e);
   const std::size_t n = std::min(record.Size(), settings.Temperature.size());
   MeasureSnowfall(e, settings.Temperature.first(n), record.Rain.first(n), settings.PointsPerYear);

@@ -116,7 +116,8 @@ void BindAttributes(py::class_<TModelFile>& c) {
   c.def_property("snow", &SnowDict, &SetSnowPack,
                  "The snow pack: a dict of factor (mm per degree C per time unit), weight (of the "
                  "pack's temperature memory), threshold and transition (degrees C), "
-                 "yearly_snowfall (mm) and the temperature column(s) fitted with; None: no pack.");
+                 "yearly_snowfall (mm), cover_share (of it, a whole cover) and the temperature "
+                 "column(s) fitted with; None: no pack.");
   c.def_property(
       "state",
       [](const TModelFile& m) -> py::object {

@@ -45,6 +45,7 @@ py::object SnowDict(const TModelFile& m) {
   d["threshold"] = e.SnowThreshold;
   d["transition"] = e.SnowTransition;
   d["yearly_snowfall"] = e.SnowYear;
+  d["cover_share"] = e.SnowCover;
   for (const auto& [key, column] : {std::pair{"temperature", &m.Temperature},
                                     std::pair{"tmin", &m.TMin}, std::pair{"tmax", &m.TMax}})
     if (!column->empty()) d[key] = *column;
@@ -73,14 +74,16 @@ void SetSnowPack(TModelFile& m, const py::handle& value) {
     e.SnowFactor = e.SnowWeight = e.SnowYear = 0;
     e.SnowThreshold = TExtensions{}.SnowThreshold;
     e.SnowTransition = TExtensions{}.SnowTransition;
+    e.SnowCover = TExtensions{}.SnowCover;
     m.Temperature.clear(), m.TMin.clear(), m.TMax.clear();
     return;
   }
   if (!py::isinstance<py::dict>(value))
-    Refuse("snow", "takes a dict (factor, weight, threshold, transition, yearly_snowfall) or None");
+    Refuse("snow", "takes a dict (factor, weight, threshold, transition, yearly_snowfall, cover_share) or None");
   const auto d = py::reinterpret_borrow<py::dict>(value);
   static const char* const known[] = {"factor",          "weight",      "threshold", "transition",
-                                      "yearly_snowfall", "temperature", "tmin",      "tmax"};
+                                      "yearly_snowfall", "temperature", "tmin",      "tmax",
+                                      "cover_share"};
   for (const auto& [key, unused] : d) {
     const std::string k = py::str(key).cast<std::string>();
     if (std::find(std::begin(known), std::end(known), k) == std::end(known))
@@ -92,6 +95,8 @@ void SetSnowPack(TModelFile& m, const py::handle& value) {
   e.SnowThreshold = SnowNumber(d, "threshold", TExtensions{}.SnowThreshold);
   e.SnowTransition = SnowNumber(d, "transition", TExtensions{}.SnowTransition);
   e.SnowYear = SnowNumber(d, "yearly_snowfall", std::nullopt);
+  // Absent, as a model file's "snow" written before it was kept.
+  e.SnowCover = SnowNumber(d, "cover_share", SnowCoverShareOfOlderFiles);
   for (const auto& [key, column] : {std::pair{"temperature", &m.Temperature},
                                     std::pair{"tmin", &m.TMin}, std::pair{"tmax", &m.TMax}})
     *column = d.contains(key) ? py::str(d[key]).cast<std::string>() : "";

@@ -57,6 +57,16 @@ QString SlowPathText(const TExtensions& e) {
       .arg(FixedFigure(e.BaseShare, 3), FixedFigure(e.BaseAlpha, 4));
 }
 
+// ", snow pack: degree-day factor 2.658, memory weight 0.012, threshold 5.00
+// degrees C" when the pack is on; searched is whether it was asked for.
+QString SnowText(const TExtensions& e, bool searched) {
+  if (e.Snow)
+    return QString(", snow pack: degree-day factor %1, memory weight %2, threshold %3 degrees C")
+        .arg(FixedFigure(e.SnowFactor, 3), FixedFigure(e.SnowWeight, 3),
+             FixedFigure(e.SnowThreshold, 2));
+  return searched ? QString(", no snow pack (its degree-day factor 0)") : QString();
+}
+
 }  // namespace
 
 // ---- The window
@@ -337,10 +347,11 @@ void TCalibrationForm::CalibrationFinished() {
   } else if (!Best.Valid) {
     ShowFigure(ComparisonLabel, "No parameters within the bounds give a fit");
   } else {
+    const bool snow = FShownExtensions.Snow;
     auto describe = [&](const TCalibrationPoint& p) {
-      return QString("%1 %2 (%3%4; reservoirs %5, alpha %6)")
+      return QString("%1 %2 (%3%4%5; reservoirs %6, alpha %7)")
           .arg(name, p.Valid ? FixedFigure(p.Objective, 4) : QString("-"), Parameters(p.Store),
-               SlowPathText(p.Extensions))
+               SlowPathText(p.Extensions), SnowText(p.Extensions, snow))
           .arg(p.NrOfRes)
           .arg(FixedFigure(p.Alpha, 3));
     };
@@ -484,7 +495,8 @@ void TCalibrationForm::OpenModelButtonClick() {
                                      "the table with its PET column)")
                            : QString();
   ShowFigure(ComparisonLabel,
-             "Model opened from " + path + ": " + Parameters(FShown) + SlowPathText(e) + left);
+             "Model opened from " + path + ": " + Parameters(FShown) + SlowPathText(e) +
+                 SnowText(FShownExtensions, false) + left);
 }
 
 void TCalibrationForm::ApplyButtonClick() {

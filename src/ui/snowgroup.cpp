@@ -94,6 +94,7 @@ void TSnowGroup::AddTo(TExtensions& e) const {
   e.SnowWeight = SnowWeightSpin->value();
   e.SnowThreshold = Kept.SnowThreshold;
   e.SnowTransition = Kept.SnowTransition;
+  e.SnowCover = Kept.SnowCover;
   TakeSnowBands(Kept, e);
 }
 
@@ -105,6 +106,7 @@ void TSnowGroup::Show(const TExtensions& e) {
   if (e.Snow) {
     Kept.SnowThreshold = e.SnowThreshold;
     Kept.SnowTransition = e.SnowTransition;
+    Kept.SnowCover = e.SnowCover;
     // A model file's elevation bands are kept, though the window shows none.
     TakeSnowBands(e, Kept);
   }

@@ -45,15 +45,19 @@ struct TDottyParameter {
   bool Log;
   double (*Value)(const TUncertaintySample&);
   bool SlowPath;  // only when the slow path was sampled
+  bool Snow;      // only when the snow pack was sampled
 };
 const TDottyParameter DottyParameters[] = {
-    {"Maximum storage (mm)", true, [](const TUncertaintySample& s) { return s.Store.MaxSto; }, false},
-    {"Initial storage (mm)", false, [](const TUncertaintySample& s) { return s.Store.IniSto; }, false},
-    {"Maximum escape rate (mm per time unit)", false, [](const TUncertaintySample& s) { return s.Store.MaxEsc; }, false},
-    {"Share of the slow path", false, [](const TUncertaintySample& s) { return s.BaseShare; }, true},
-    {"Slow reaction factor (per time unit)", true, [](const TUncertaintySample& s) { return s.BaseAlpha; }, true},
-    {"Reservoirs", false, [](const TUncertaintySample& s) { return double(s.NrOfRes); }, false},
-    {"Alpha (per time unit)", false, [](const TUncertaintySample& s) { return s.Alpha; }, false},
+    {"Maximum storage (mm)", true, [](const TUncertaintySample& s) { return s.Store.MaxSto; }, false, false},
+    {"Initial storage (mm)", false, [](const TUncertaintySample& s) { return s.Store.IniSto; }, false, false},
+    {"Maximum escape rate (mm per time unit)", false, [](const TUncertaintySample& s) { return s.Store.MaxEsc; }, false, false},
+    {"Share of the slow path", false, [](const TUncertaintySample& s) { return s.BaseShare; }, true, false},
+    {"Slow reaction factor (per time unit)", true, [](const TUncertaintySample& s) { return s.BaseAlpha; }, true, false},
+    {"Reservoirs", false, [](const TUncertaintySample& s) { return double(s.NrOfRes); }, false, false},
+    {"Alpha (per time unit)", false, [](const TUncertaintySample& s) { return s.Alpha; }, false, false},
+    {"Degree-day factor (mm per degree C per time unit)", false, [](const TUncertaintySample& s) { return s.SnowPack.SnowFactor; }, false, true},
+    {"Thermal memory weight of the snow pack", false, [](const TUncertaintySample& s) { return s.SnowPack.SnowWeight; }, false, true},
+    {"Rain/snow threshold (degrees C)", false, [](const TUncertaintySample& s) { return s.SnowPack.SnowThreshold; }, false, true},
 };
 
 QLabel* Caption(QWidget* parent, const char* text, QWidget* buddy) {
@@ -312,7 +316,7 @@ void TUncertaintyPanel::SamplingFinished() {
     const QSignalBlocker b(DottyParameterBox);
     DottyParameterBox->clear();
     for (std::size_t i = 0; i < std::size(DottyParameters); ++i)
-      if (!DottyParameters[i].SlowPath || Used.SlowPath)
+      if ((!DottyParameters[i].SlowPath || Used.SlowPath) && (!DottyParameters[i].Snow || Used.Snow))
         DottyParameterBox->addItem(DottyParameters[i].Caption, static_cast<int>(i));
   }
   const std::optional<TBehavioural> chosen = std::move(ResultBehavioural);
@@ -415,14 +419,6 @@ void TUncertaintyPanel::ShowDots(bool axes) {
     return;
   }
   const TDottyParameter& p = DottyParameters[index];
-  QAbstractAxis* x = p.Log ? static_cast<QAbstractAxis*>(DottyLogX) : DottyX;
-  QAbstractAxis* other = p.Log ? static_cast<QAbstractAxis*>(DottyX) : DottyLogX;
-  for (QScatterSeries* series : {Left, Kept}) {
-    if (series->attachedAxes().contains(other)) series->detachAxis(other);
-    if (!series->attachedAxes().contains(x)) series->attachAxis(x);
-  }
-  other->hide();
-  x->show();
   std::vector<char> member(FSamples.size(), 0);
   if (FBehavioural)
     for (std::size_t m : FBehavioural->Members) member[m] = 1;
@@ -442,6 +438,16 @@ void TUncertaintyPanel::ShowDots(bool axes) {
   }
   Left->replace(left);
   Kept->replace(kept);
+  // The axis after the dots: a log axis never sees another parameter's 0
+  // or below.
+  QAbstractAxis* x = p.Log ? static_cast<QAbstractAxis*>(DottyLogX) : DottyX;
+  QAbstractAxis* other = p.Log ? static_cast<QAbstractAxis*>(DottyX) : DottyLogX;
+  for (QScatterSeries* series : {Left, Kept}) {
+    if (series->attachedAxes().contains(other)) series->detachAxis(other);
+    if (!series->attachedAxes().contains(x)) series->attachAxis(x);
+  }
+  other->hide();
+  x->show();
   // A new threshold moves dots between the two series only: the axes, whose
   // layout costs more than the dots, stay.
   if (!axes) return;

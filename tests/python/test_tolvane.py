@@ -354,6 +354,9 @@ def test_read_table_takes_every_option_of_the_command_line():
     (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"], state={"time": 1}), "state"),
     (lambda m, d: tolvane.Model(5, 1, 1, 2, 0.3, snow=dict(factor=-1, weight=0, yearly_snowfall=0))
      .simulate(d["rain"], temperature=d["temperature"]), "snow"),
+    (lambda m, d: tolvane.Model(5, 1, 1, 2, 0.3, snow=dict(factor=3, weight=0, yearly_snowfall=9,
+                                                           cover_share=0))
+     .simulate(d["rain"], temperature=d["temperature"]), "snow"),
     (lambda m, d: tolvane.run(m, tolvane.Forcing(d["rain"], d["pet"])), "forcing"),
     (lambda m, d: tolvane.calibrate(d["rain"], np.full(len(d["rain"]), np.nan)), "runoff"),
     (lambda m, d: tolvane.uncertainty(d["rain"], d["rain"] + 1, objective="nse"), "objective"),

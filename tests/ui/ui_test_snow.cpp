@@ -2,6 +2,10 @@
 // memory weight by spin box and slider, each change fitted at once; the
 // model saved from the window runs in the batch tool to the same values.
 #include <QApplication>
+#include <QChartView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScatterSeries>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -57,6 +61,33 @@ std::vector<double> Column(const std::string& csv, const std::string& name) {
   return values;
 }
 
+// The table imported with its temperature column and the calibration
+// window opened on it.
+bool ImportWinters(TProgram& program, const std::string& csv) {
+  WriteFileBytes(csv, WinterTable(700));
+  if (!ActivateInputTab()) return false;
+  Main<QAction>("ImportTableAction")->trigger();
+  auto* form = RainForm->findChild<TImportForm*>("ImportForm");
+  if (!form) return false;
+  program.Prompts.Paths = {QString::fromStdString(csv)};
+  Control<QPushButton>(form, "BrowseButton")->click();
+  auto* temperature = Control<QComboBox>(form, "TemperatureBox");
+  temperature->setCurrentIndex(temperature->findText("T"));
+  Control<QDialogButtonBox>(form, "ImportButtons")->button(QDialogButtonBox::Ok)->click();
+  Settle();
+  return OpenWindow() != nullptr;
+}
+
+// The x of every dot of the dotty plot, ascending.
+std::vector<double> DotsX() {
+  std::vector<double> x;
+  for (QAbstractSeries* series : Cal<QChartView>("DottyChart")->chart()->series())
+    if (auto* dots = qobject_cast<QScatterSeries*>(series))
+      for (const QPointF& p : dots->points()) x.push_back(p.x());
+  std::sort(x.begin(), x.end());
+  return x;
+}
+
 }  // namespace
 
 class TSnowWindowTest : public QObject {
@@ -69,18 +100,7 @@ private slots:
     TProgram program;
     TScratchDir dir;
     const std::string csv = dir.File("winters.csv");
-    WriteFileBytes(csv, WinterTable(700));
-    QVERIFY(ActivateInputTab());
-    Main<QAction>("ImportTableAction")->trigger();
-    auto* form = RainForm->findChild<TImportForm*>("ImportForm");
-    QVERIFY(form);
-    program.Prompts.Paths = {QString::fromStdString(csv)};
-    Control<QPushButton>(form, "BrowseButton")->click();
-    auto* temperature = Control<QComboBox>(form, "TemperatureBox");
-    temperature->setCurrentIndex(temperature->findText("T"));
-    Control<QDialogButtonBox>(form, "ImportButtons")->button(QDialogButtonBox::Ok)->click();
-    Settle();
-    QVERIFY(OpenWindow());
+    QVERIFY(ImportWinters(program, csv));
     const TLiveFit designed = CalibrationWindow()->LastFit();
     QVERIFY(designed.Swe.empty());
     QVERIFY(Cal<QCheckBox>("SnowCheck")->isEnabled());
@@ -153,6 +173,74 @@ private slots:
     QCOMPARE(again.Model.Extensions.SnowBands, 2);
     QCOMPARE(again.Model.Extensions.BandElevation[1], 900.0);
     QVERIFY(again.Model.Extensions.BandSnowYear[1] > again.Model.Extensions.BandSnowYear[0]);
+  }
+
+  // Calibrated with the box checked, the window names the pack before and
+  // after; sampled with it, the dotty plot offers its three parameters.
+  void theFittedPackIsNamedAndItsParametersDotted() {
+    // A log axis shown over another parameter's dots would complain.
+    QTest::failOnWarning(QRegularExpression("Logarithm"));
+    TProgram program;
+    TScratchDir dir;
+    QVERIFY(ImportWinters(program, dir.File("winters.csv")));
+    Cal<QCheckBox>("SnowCheck")->click();
+    Cal<QDoubleSpinBox>("SnowFactorSpin")->setValue(2.5);
+    Cal<QDoubleSpinBox>("SnowWeightSpin")->setValue(0.6);
+    Settle();
+    QSignalSpy ended(CalibrationWindow(), &TCalibrationForm::CalibrationEnded);
+    Cal<QPushButton>("CalibrateButton")->click();
+    QVERIFY(ended.wait(300000));
+    const QString text = Cal<QLabel>("ComparisonLabel")->text();
+    QVERIFY2(text.section('\n', 0, 0).contains(", snow pack: degree-day factor 2.500, memory weight "
+                                               "0.600, threshold 1.00 degrees C; "),
+             qPrintable(text));
+    // The After line's pack is the one shown and saved, to its last figure.
+    const QRegularExpression after(", snow pack: degree-day factor ([0-9.]+), memory weight "
+                                   "([0-9.]+), threshold (-?[0-9.]+) degrees C; reservoirs");
+    const auto m = after.match(text.section('\n', 1, 1));
+    QVERIFY2(m.hasMatch(), qPrintable(text));
+    const TExtensions found = CalibrationWindow()->LastFit().Extensions;
+    QVERIFY(found.Snow);
+    QCOMPARE(m.captured(1).toDouble(), std::round(found.SnowFactor * 1000) / 1000);
+    QCOMPARE(m.captured(2).toDouble(), std::round(found.SnowWeight * 1000) / 1000);
+    QCOMPARE(m.captured(3).toDouble(), std::round(found.SnowThreshold * 100) / 100);
+
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QSpinBox>("SamplesSpin")->setValue(40);
+    auto* panel = CalibrationWindow()->UncertaintyPart();
+    QSignalSpy changed(panel, &TUncertaintyPanel::SamplingChanged);
+    Cal<QPushButton>("SampleButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 2, 300000);
+    auto* box = Cal<QComboBox>("DottyParameterBox");
+    const struct {
+      const char* Caption;
+      double (*Value)(const TExtensions&);
+    } pack[] = {
+        {"Degree-day factor (mm per degree C per time unit)", [](const TExtensions& e) { return e.SnowFactor; }},
+        {"Thermal memory weight of the snow pack", [](const TExtensions& e) { return e.SnowWeight; }},
+        {"Rain/snow threshold (degrees C)", [](const TExtensions& e) { return e.SnowThreshold; }},
+    };
+    for (const auto& p : pack) {
+      const int at = box->findText(p.Caption);
+      QVERIFY2(at >= 0, p.Caption);
+      box->setCurrentIndex(at);
+      std::vector<double> values;
+      for (const TUncertaintySample& s : panel->Samples())
+        if (s.Valid && std::isfinite(s.Objective)) values.push_back(p.Value(s.SnowPack));
+      std::sort(values.begin(), values.end());
+      QVERIFY(values.size() > 20 && values.front() < values.back());
+      QCOMPARE(DotsX(), values);
+    }
+
+    // Sampled without the pack, its parameters are not offered.
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(0);
+    Cal<QCheckBox>("SnowCheck")->click();
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QPushButton>("SampleButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 4, 300000);
+    QVERIFY(!panel->Samples().front().SnowPack.Snow);
+    for (const auto& p : pack) QCOMPARE(box->findText(p.Caption), -1);
+    QVERIFY(box->findText("Maximum storage (mm)") >= 0);
   }
 };
 
