@@ -16,6 +16,7 @@
 #include "files/modelfile.h"
 #include "files/modelstate.h"
 #include "files/tabledates.h"
+#include "model/bayes.h"
 #include "model/calibration.h"
 #include "model/criteria.h"
 #include "model/engine.h"
@@ -217,6 +218,26 @@ TEST(Snow, CalibrationRecoversTheParametersARecordWasMadeWith) {
     if (!c.MemoryKnown) continue;
     EXPECT_NEAR(best.Extensions.SnowWeight, 0.7, 0.15);
     EXPECT_NEAR(best.Extensions.SnowThreshold, truth.SnowThreshold, 0.3);
+  }
+}
+
+// The posterior draws the pack with the cover share and transition of the
+// model it samples around (a model file's), not the program's defaults.
+TEST(Snow, PosteriorDrawsThePackOfTheModelSampled) {
+  const TSeasons record(800);
+  TBayesSettings settings;
+  settings.Snow = true;
+  settings.SnowTemperature = record.Temperature;
+  settings.SnowRain = record.Rain;
+  for (const double cover : {0.9, 2.0}) {
+    settings.SnowDefaults.SnowCover = cover;
+    settings.SnowDefaults.SnowTransition = 3;
+    const std::vector<double> x(PosteriorDims(settings), 0.5);
+    const TPosteriorSample s = PosteriorAt(x, settings);
+    EXPECT_EQ(s.SnowPack.SnowCover, cover);
+    EXPECT_EQ(s.SnowPack.SnowTransition, 3);
+    EXPECT_NEAR(s.SnowPack.SnowThreshold, (SnowThresholdLow + SnowThresholdHigh) / 2, 1e-12);
+    EXPECT_GT(s.SnowPack.SnowYear, 0);
   }
 }
 

@@ -67,16 +67,10 @@ TPosteriorSample PosteriorAt(std::span<const double> x, const TBayesSettings& se
     s.BaseAlpha = BaseAlphaAt(x[k++]);
   }
   if (settings.Snow) {
-    TExtensions& e = s.SnowPack;
-    e.Snow = true;
-    e.SnowFactor = x[k++] * settings.SnowFactorTop;
-    e.SnowWeight = x[k++] * SnowWeightHigh;
-    e.SnowThreshold = SnowThresholdLow + x[k++] * (SnowThresholdHigh - SnowThresholdLow);
-    e.SnowTransition = settings.SnowDefaults.SnowTransition;
-    TakeSnowBands(settings.SnowDefaults, e);
-    const std::size_t n = std::min(settings.SnowRain.size(), settings.SnowTemperature.size());
-    MeasureSnowfall(e, settings.SnowTemperature.first(n), settings.SnowRain.first(n),
-                    settings.PointsPerYear);
+    s.SnowPack = SampledSnowPack(x.data() + k, settings.SnowFactorTop, settings.SnowDefaults,
+                                 settings.SnowTemperature, settings.SnowRain,
+                                 settings.PointsPerYear);
+    k += 3;
   }
   s.NrOfRes = std::clamp(1 + static_cast<int>(std::floor(x[k++] * MaxReservoirs)), 1, MaxReservoirs);
   s.Alpha = LogScale(PosteriorAlphaLow, PosteriorAlphaHigh, x[k++]);

@@ -166,3 +166,19 @@ std::vector<double> BandsOfRange(double low, double high, int n) {
 double CurveMedian(std::span<const double> curve) {
   return Ascending(curve) ? CurveAt(curve, 0.5) : std::nan("");
 }
+
+TExtensions SampledSnowPack(const double* x, double factorTop, const TExtensions& defaults,
+                            std::span<const double> temperature,
+                            std::span<const double> precipitation, double pointsPerYear) {
+  TExtensions e;
+  e.Snow = true;
+  e.SnowFactor = x[0] * factorTop;
+  e.SnowWeight = x[1] * SnowWeightHigh;
+  e.SnowThreshold = SnowThresholdLow + x[2] * (SnowThresholdHigh - SnowThresholdLow);
+  e.SnowTransition = defaults.SnowTransition;
+  e.SnowCover = defaults.SnowCover;
+  TakeSnowBands(defaults, e);
+  const std::size_t n = std::min(temperature.size(), precipitation.size());
+  MeasureSnowfall(e, temperature.first(n), precipitation.first(n), pointsPerYear);
+  return e;
+}

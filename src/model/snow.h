@@ -117,6 +117,14 @@ double YearlySnowfall(const TExtensions& e, std::span<const double> temperature,
 void MeasureSnowfall(TExtensions& e, std::span<const double> temperature,
                      std::span<const double> precipitation, double pointsPerYear);
 
+// The pack a sampler draws at three unit coordinates (degree-day factor up
+// to factorTop, memory weight, threshold over their ranges), with the rest
+// of its settings (transition, cover, bands) from defaults and its snowfall
+// measured on the record: the same pack for every sampler.
+TExtensions SampledSnowPack(const double* x, double factorTop, const TExtensions& defaults,
+                            std::span<const double> temperature,
+                            std::span<const double> precipitation, double pointsPerYear);
+
 // The bands' elevations (m) of equal area: n bands of a hypsometric curve
 // (the elevations at 0, 1, ..., 100 % of the area, ascending), each the
 // curve's elevation at the middle of its share of the area; or of a range

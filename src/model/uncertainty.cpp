@@ -100,21 +100,6 @@ void Guess(const TRecordView& record, std::span<const double> measured, TUncerta
   s.Objective = ObjectiveOf(settings.Objective, s.Fit);
 }
 
-// The pack at three coordinates: factor, weight and threshold over their
-// ranges, its snowfall measured on the record.
-void SampleSnow(const double* x, const TRecordView& record, const TUncertaintySettings& settings,
-                TExtensions& e) {
-  e = TExtensions{};
-  e.Snow = true;
-  e.SnowFactor = x[0] * settings.SnowFactorTop;
-  e.SnowWeight = x[1] * SnowWeightHigh;
-  e.SnowThreshold = SnowThresholdLow + x[2] * (SnowThresholdHigh - SnowThresholdLow);
-  e.SnowTransition = settings.SnowDefaults.SnowTransition;
-  e.SnowCover = settings.SnowDefaults.SnowCover;
-  TakeSnowBands(settings.SnowDefaults, e);
-  const std::size_t n = std::min(record.Size(), settings.Temperature.size());
-  MeasureSnowfall(e, settings.Temperature.first(n), record.Rain.first(n), settings.PointsPerYear);
-}
 
 }  // namespace
 
@@ -136,7 +121,10 @@ std::vector<TUncertaintySample> SampleUncertainty(
       s.BaseShare = x[i][slowAt];
       s.BaseAlpha = BaseAlphaAt(x[i][slowAt + 1]);
     }
-    if (settings.Snow) SampleSnow(x[i].data() + snowAt, record, settings, s.SnowPack);
+    if (settings.Snow)
+      s.SnowPack = SampledSnowPack(x[i].data() + snowAt, settings.SnowFactorTop,
+                                   settings.SnowDefaults, settings.Temperature, record.Rain,
+                                   settings.PointsPerYear);
   }
   const std::vector<double> measured = MeasuredAsTaken(record);
   for (std::size_t first = 0; first < count; first += Block) {
