@@ -117,6 +117,10 @@ public:
   // store among candidates.
   TParameterValues UndeterminedOf(TParameterValues values) const;
 
+  // Whether a run of setup can be made: its parameters checked each time,
+  // the record's evaporation and temperature once, when the problem was made.
+  bool CanRun(const TModelSetup& setup) const;
+
   // The objective of one run of values (minus infinity when the run
   // cannot be made or gives no number); calculated is the caller's scratch.
   double Judge(const TParameterValues& values, std::vector<double>& calculated) const;
@@ -138,6 +142,7 @@ private:
   std::span<const double> PetSeries;
   std::span<const double> TemperatureSeries;
   double Mean = 0;
+  bool PetFits = false, TemperatureFits = false;
   TRunRecord Runs;
   TCriterion Criterion;
   int Skip = 0;

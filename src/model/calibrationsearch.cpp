@@ -62,7 +62,7 @@ TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values, const T
   TCalibrationPoint point;
   point.Store = setup.Store;
   point.Extensions = setup.Extensions;
-  if (!ExtensionsFault(setup.Extensions, Settings.Pet, n, Task.Temperature()).empty()) return point;
+  if (!Task.CanRun(setup)) return point;
   const TQuickRun run =
       QuickRunNear(record.Time.first(n), Task.Inflow(setup, inflow), Task.Prepared().Measured(),
                    setup.Store, setup.Extensions, Settings.Pet, hint, found, calculated);
