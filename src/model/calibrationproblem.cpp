@@ -126,7 +126,8 @@ TCalibrationProblem::TCalibrationProblem(const TRecordView& record, std::span<co
       Mean(pet.empty() ? 0 : PetMeanOf(pet.first(std::min(pet.size(), record.Size())))),
       Runs(record, pet, Mean, temperature),
       Criterion(objective),
-      Skip(std::max(warmUp, 0)) {
+      Skip(std::max(warmUp, 0)),
+      Against(objective, Runs.Measured().subspan(std::min(static_cast<std::size_t>(Skip), Runs.Size()))) {
   const std::size_t n = record.Size();
   const auto all = [n](std::span<const double> series, auto fits) {
     return series.size() >= n && std::all_of(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(n), fits);
@@ -232,10 +233,12 @@ double TCalibrationProblem::Judge(const TParameterValues& values,
   if (!CanRun(setup)) return worst;
   if (calculated.size() < n) calculated.resize(n);
   if (!RunModel(Runs, setup, calculated)) return worst;
-  const auto skip = std::min(static_cast<std::size_t>(Skip), n);
-  const double value = CriterionOf(Criterion, Runs.Measured().subspan(skip),
-                                   std::span<const double>(calculated).first(n).subspan(skip));
+  const double value = ObjectiveOf(std::span<const double>(calculated).first(n));
   return std::isnan(value) ? worst : value;
+}
+
+double TCalibrationProblem::ObjectiveOf(std::span<const double> calculated) const {
+  return Against(calculated.subspan(std::min(static_cast<std::size_t>(Skip), calculated.size())));
 }
 
 bool TCalibrationProblem::CanRun(const TModelSetup& setup) const {

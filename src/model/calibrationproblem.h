@@ -95,6 +95,9 @@ public:
   // The objective leaves out the first warmUp points.
   TCalibrationProblem(const TRecordView& record, std::span<const double> pet,
                       TCriterion objective, int warmUp, std::span<const double> temperature = {});
+  // The objective holds a view of the prepared record: not copied.
+  TCalibrationProblem(const TCalibrationProblem&) = delete;
+  TCalibrationProblem& operator=(const TCalibrationProblem&) = delete;
 
   // The parts in order; their parameters follow one another.
   void Add(const TModelPart& part);
@@ -125,6 +128,10 @@ public:
   // cannot be made or gives no number); calculated is the caller's scratch.
   double Judge(const TParameterValues& values, std::vector<double>& calculated) const;
 
+  // The objective of a calculated series of every point (the warm-up left
+  // out), as CriterionOf gives it.
+  double ObjectiveOf(std::span<const double> calculated) const;
+
   // What the pre-reservoir takes in a run of setup: the record's rain, or
   // what leaves the snow pack (into scratch).
   std::span<const double> Inflow(const TModelSetup& setup, std::vector<double>& scratch) const;
@@ -146,6 +153,7 @@ private:
   TRunRecord Runs;
   TCriterion Criterion;
   int Skip = 0;
+  TCriterionAgainst Against;
   std::vector<TModelPart> PartList;
   std::vector<TParameter> Flat;
   std::vector<std::size_t> PartOf;
