@@ -114,27 +114,18 @@ TEST(Criteria, RevisedKgeAndTransformedFlows) {
 }
 
 // Against one measured series many times, every criterion the same to the
-// last bit as alone: with gaps, a flat calculation, nothing measured, and
-// a calculation shorter than the record.
+// last bit as alone: with gaps, flat, nothing measured, a shorter series.
 TEST(Criteria, AgainstOneSeriesAsAlone) {
-  std::vector<double> measured, calculated;
+  std::vector<double> m, c, flat(400, 1.25), gaps(40, NaN);
   for (int i = 0; i < 400; ++i) {
-    measured.push_back(i % 23 == 5 ? NaN : 1 + std::sin(i * 0.37) * std::sin(i * 0.011) + 0.001 * i);
-    calculated.push_back(0.9 + 0.8 * std::sin(i * 0.37 + 0.2) * std::sin(i * 0.011) + 0.0013 * i);
+    m.push_back(i % 23 == 5 ? NaN : 1 + std::sin(i * 0.37) * std::sin(i * 0.011) + 0.001 * i);
+    c.push_back(0.9 + 0.8 * std::sin(i * 0.37 + 0.2) * std::sin(i * 0.011) + 0.0013 * i);
   }
-  const std::vector<double> flat(400, 1.25), gaps(40, NaN), shortened(calculated.begin(), calculated.begin() + 300);
-  const struct {
-    const std::vector<double>& Measured;
-    const std::vector<double>& Calculated;
-  } cases[] = {{measured, calculated}, {measured, flat}, {gaps, flat}, {measured, shortened}};
+  std::vector<double> shorter(c.begin(), c.begin() + 300);
   for (const auto& info : ::Criteria)
-    for (const auto& c : cases) {
-      const TCriterionAgainst against(info.Id, c.Measured);
-      const double alone = CriterionOf(info.Id, c.Measured, c.Calculated), many = against(c.Calculated);
-      if (std::isnan(alone))
-        EXPECT_TRUE(std::isnan(many)) << info.Key << " " << many;
-      else
-        EXPECT_EQ(many, alone) << info.Key << " " << c.Calculated.size();
+    for (const auto& [meas, calc] : {std::pair{&m, &c}, {&m, &flat}, {&gaps, &flat}, {&m, &shorter}}) {
+      const double alone = CriterionOf(info.Id, *meas, *calc), many = TCriterionAgainst(info.Id, *meas)(*calc);
+      EXPECT_TRUE(many == alone || (std::isnan(many) && std::isnan(alone))) << info.Key << calc->size();
     }
 }
 

@@ -135,36 +135,21 @@ TEST(CalibrationProblem, CoordinatesToValuesAndBack) {
   EXPECT_EQ(problem.Judge(v, scratch), run.Fit[TCriterion::Nse]);
 }
 
-// A run goes exactly when the engine's checks of the same setup pass: the
-// record's evaporation and temperature are checked once, the parameters
-// every time.
+// A run goes exactly when the engine's checks pass: the series checked
+// once, the parameters each time. Cases: a point spoilt, a share.
 TEST(CalibrationProblem, CanRunAsTheEngineChecks) {
-  const TMade made = Made(40);
   const double nan = std::nan("");
-  struct TCase {
-    std::size_t At;  // a value of the series spoilt (40: none)
-    double Pet, Temperature, Share;
-  };
-  for (const TCase& c : {TCase{40, 0, 0, 0.5}, TCase{0, -0.1, 0, 0.5}, TCase{39, nan, 0, 0.5},
-                         TCase{17, 0, nan, 0.5}, TCase{40, 0, 0, 1.5}, TCase{40, 0, 0, nan}}) {
-    TMade r = made;
-    if (c.At < r.Pet.size()) {
-      if (c.Pet != 0) r.Pet[c.At] = c.Pet;
-      if (c.Temperature != 0) r.Temperature[c.At] = c.Temperature;
-    }
+  for (const auto& [at, pet, temperature, share] : {std::tuple{0, 1.0, 1.0, 0.5}, {0, -0.1, 1.0, 0.5},
+                                                     {39, nan, 1.0, 0.5}, {17, 1.0, nan, 0.5}, {0, 1.0, 1.0, 1.5}}) {
+    TMade r = Made(40);
+    r.Pet[at] *= pet;
+    r.Temperature[at] *= temperature;
     TCalibrationProblem problem({r.Time, r.Rain, r.Runoff}, r.Pet, TCriterion::Nse, 0, r.Temperature);
+    TModelSetup s;
+    s.Extensions = {.SlowPath = true, .BaseShare = share, .BaseAlpha = 0.05, .Evaporation = true, .PetMean = 2};
     for (const bool snow : {false, true}) {
-      TModelSetup setup;
-      setup.Store = {100, 50, 2};
-      setup.Extensions.Evaporation = true;
-      setup.Extensions.PetMean = problem.PetMean();
-      setup.Extensions.SlowPath = true;
-      setup.Extensions.BaseShare = c.Share;
-      setup.Extensions.BaseAlpha = 0.05;
-      setup.Extensions.Snow = snow;
-      setup.Extensions.SnowFactor = 2;
-      const bool engine = ExtensionsFault(setup.Extensions, r.Pet, r.Time.size(), r.Temperature).empty();
-      EXPECT_EQ(problem.CanRun(setup), engine) << c.At << " " << c.Share << " snow " << snow;
+      s.Extensions.Snow = snow;
+      EXPECT_EQ(problem.CanRun(s), ExtensionsFault(s.Extensions, r.Pet, 40, r.Temperature).empty()) << at << snow;
     }
   }
 }

@@ -96,11 +96,9 @@ TEST(PairGuess, LandsOnTheExhaustivePair) {
     ASSERT_TRUE(SelectBestPair(*table, AlphaCandidateTable(), nr, alpha));
     TPairHint found;
     const TPairGuess first = GuessPairNear(s.Measured, s.Rech, 1, AlphaCandidateTable(), none, &found);
-    // Hints a few candidates off every pair found, on either side.
-    TPairHint off[4] = {found, found, found, found};
-    for (int r = 1; r <= MaxReservoirs; ++r)
-      for (int i = 0; i < 4; ++i)
-        off[i].Candidate[r] = std::clamp(found.Candidate[r] + (i < 2 ? -1 - i : i - 1), 1, AlphaCandidates);
+    TPairHint off[4] = {found, found, found, found};  // 2, 1 below and above
+    for (int r = 1, i = 0; r <= MaxReservoirs; i = (i + 1) % 4, r += i == 0)
+      off[i].Candidate[r] = std::clamp(found.Candidate[r] + i - 2 + i / 2, 1, AlphaCandidates);
     for (const TPairHint& hint : {none, found, low, high, other, off[0], off[1], off[2], off[3]}) {
       const TPairGuess g = GuessPairNear(s.Measured, s.Rech, 1, AlphaCandidateTable(), hint);
       ASSERT_TRUE(g.Valid);
