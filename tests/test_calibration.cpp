@@ -113,6 +113,22 @@ TEST(Criteria, RevisedKgeAndTransformedFlows) {
   EXPECT_EQ(ObjectiveKeys(), "rsquare|nse|kge|kge2012|lognse|sqrtnse");
 }
 
+// Against one measured series many times, every criterion the same to the
+// last bit as alone: with gaps, flat, nothing measured, a shorter series.
+TEST(Criteria, AgainstOneSeriesAsAlone) {
+  std::vector<double> m, c, flat(400, 1.25), gaps(40, NaN);
+  for (int i = 0; i < 400; ++i) {
+    m.push_back(i % 23 == 5 ? NaN : 1 + std::sin(i * 0.37) * std::sin(i * 0.011) + 0.001 * i);
+    c.push_back(0.9 + 0.8 * std::sin(i * 0.37 + 0.2) * std::sin(i * 0.011) + 0.0013 * i);
+  }
+  std::vector<double> shorter(c.begin(), c.begin() + 300);
+  for (const auto& info : ::Criteria)
+    for (const auto& [meas, calc] : {std::pair{&m, &c}, {&m, &flat}, {&gaps, &flat}, {&m, &shorter}}) {
+      const double alone = CriterionOf(info.Id, *meas, *calc), many = TCriterionAgainst(info.Id, *meas)(*calc);
+      EXPECT_TRUE(many == alone || (std::isnan(many) && std::isnan(alone))) << info.Key << calc->size();
+    }
+}
+
 TEST(Criteria, TheOutputFilesRSquareIsTheOneCompared) {
   TDMQuorell dm;
   auto& ws = dm.Analysis();

@@ -135,6 +135,25 @@ TEST(CalibrationProblem, CoordinatesToValuesAndBack) {
   EXPECT_EQ(problem.Judge(v, scratch), run.Fit[TCriterion::Nse]);
 }
 
+// A run goes exactly when the engine's checks pass: the series checked
+// once, the parameters each time. Cases: a point spoilt, a share.
+TEST(CalibrationProblem, CanRunAsTheEngineChecks) {
+  const double nan = std::nan("");
+  for (const auto& [at, pet, temperature, share] : {std::tuple{0, 1.0, 1.0, 0.5}, {0, -0.1, 1.0, 0.5},
+                                                     {39, nan, 1.0, 0.5}, {17, 1.0, nan, 0.5}, {0, 1.0, 1.0, 1.5}}) {
+    TMade r = Made(40);
+    r.Pet[at] *= pet;
+    r.Temperature[at] *= temperature;
+    TCalibrationProblem problem({r.Time, r.Rain, r.Runoff}, r.Pet, TCriterion::Nse, 0, r.Temperature);
+    TModelSetup s;
+    s.Extensions = {.SlowPath = true, .BaseShare = share, .BaseAlpha = 0.05, .Evaporation = true, .PetMean = 2};
+    for (const bool snow : {false, true}) {
+      s.Extensions.Snow = snow;
+      EXPECT_EQ(problem.CanRun(s), ExtensionsFault(s.Extensions, r.Pet, 40, r.Temperature).empty()) << at << snow;
+    }
+  }
+}
+
 // The slow path and the evaporation searched with the store: one answer on
 // one thread and on two, whatever was judged before, and the pair reported
 // is the determination's for the store found.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -74,8 +75,8 @@ const TCase Cases[] = {
     {"mopex 25", true, [] { return Mopex("mopex_25.csv", 3000, 1866, {150, 90, 1.2}); }},
 };
 
-// Whatever the hint (none, near, at either end of the range, another
-// record's), the guess lands on the pair of the exhaustive table, with the
+// Whatever the hint (none, near, a few candidates off, at either end of
+// the range, another record's), the guess lands on the pair of the exhaustive table, with the
 // table's own sum.
 TEST(PairGuess, LandsOnTheExhaustivePair) {
   struct TTable {
@@ -95,7 +96,10 @@ TEST(PairGuess, LandsOnTheExhaustivePair) {
     ASSERT_TRUE(SelectBestPair(*table, AlphaCandidateTable(), nr, alpha));
     TPairHint found;
     const TPairGuess first = GuessPairNear(s.Measured, s.Rech, 1, AlphaCandidateTable(), none, &found);
-    for (const TPairHint& hint : {none, found, low, high, other}) {
+    TPairHint off[4] = {found, found, found, found};  // 2, 1 below and above
+    for (int r = 1, i = 0; r <= MaxReservoirs; i = (i + 1) % 4, r += i == 0)
+      off[i].Candidate[r] = std::clamp(found.Candidate[r] + i - 2 + i / 2, 1, AlphaCandidates);
+    for (const TPairHint& hint : {none, found, low, high, other, off[0], off[1], off[2], off[3]}) {
       const TPairGuess g = GuessPairNear(s.Measured, s.Rech, 1, AlphaCandidateTable(), hint);
       ASSERT_TRUE(g.Valid);
       EXPECT_EQ(g.NrOfRes, nr);

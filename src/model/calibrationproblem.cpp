@@ -127,7 +127,15 @@ TCalibrationProblem::TCalibrationProblem(const TRecordView& record, std::span<co
       Mean(pet.empty() ? 0 : PetMeanOf(pet.first(std::min(pet.size(), record.Size())))),
       Runs(record, pet, Mean, temperature),
       Criterion(objective),
-      Skip(std::max(warmUp, 0)) {}
+      Skip(std::max(warmUp, 0)),
+      Against(objective, Runs.Measured().subspan(std::min(static_cast<std::size_t>(Skip), Runs.Size()))) {
+  const std::size_t n = record.Size();
+  const auto all = [n](std::span<const double> series, auto fits) {
+    return series.size() >= n && std::all_of(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(n), fits);
+  };
+  PetFits = all(pet, [](double v) { return v >= 0 && std::isfinite(v); });
+  TemperatureFits = all(temperature, [](double v) { return std::isfinite(v); });
+}
 
 void TCalibrationProblem::Add(const TModelPart& part) {
   for (const TParameter& p : part.Parameters) {
@@ -223,13 +231,23 @@ double TCalibrationProblem::Judge(const TParameterValues& values,
   constexpr double worst = -std::numeric_limits<double>::infinity();
   const std::size_t n = Runs.Size();
   const TModelSetup setup = SetupOf(values);
-  if (!ExtensionsFault(setup.Extensions, PetSeries, n, TemperatureSeries).empty()) return worst;
+  if (!CanRun(setup)) return worst;
   if (calculated.size() < n) calculated.resize(n);
   if (!RunModel(Runs, setup, calculated)) return worst;
-  const auto skip = std::min(static_cast<std::size_t>(Skip), n);
-  const double value = CriterionOf(Criterion, Runs.Measured().subspan(skip),
-                                   std::span<const double>(calculated).first(n).subspan(skip));
+  const double value = ObjectiveOf(std::span<const double>(calculated).first(n));
   return std::isnan(value) ? worst : value;
+}
+
+double TCalibrationProblem::ObjectiveOf(std::span<const double> calculated) const {
+  return Against(calculated.subspan(std::min(static_cast<std::size_t>(Skip), calculated.size())));
+}
+
+bool TCalibrationProblem::CanRun(const TModelSetup& setup) const {
+  const TExtensions& e = setup.Extensions;
+  if ((e.Evaporation && !PetFits) || (e.Snow && !TemperatureFits)) return false;
+  // Of no points: the parameters alone, the series being checked already
+  // (scanning them for every candidate of a search cost a fiftieth of it).
+  return ExtensionsFault(e, {}, 0, {}).empty();
 }
 
 std::span<const double> TCalibrationProblem::Inflow(const TModelSetup& setup,

@@ -95,6 +95,9 @@ public:
   // The objective leaves out the first warmUp points.
   TCalibrationProblem(const TRecordView& record, std::span<const double> pet,
                       TCriterion objective, int warmUp, std::span<const double> temperature = {});
+  // The objective holds a view of the prepared record: not copied.
+  TCalibrationProblem(const TCalibrationProblem&) = delete;
+  TCalibrationProblem& operator=(const TCalibrationProblem&) = delete;
 
   // The parts in order; their parameters follow one another.
   void Add(const TModelPart& part);
@@ -117,9 +120,17 @@ public:
   // store among candidates.
   TParameterValues UndeterminedOf(TParameterValues values) const;
 
+  // Whether a run of setup can be made: its parameters checked each time,
+  // the record's evaporation and temperature once, when the problem was made.
+  bool CanRun(const TModelSetup& setup) const;
+
   // The objective of one run of values (minus infinity when the run
   // cannot be made or gives no number); calculated is the caller's scratch.
   double Judge(const TParameterValues& values, std::vector<double>& calculated) const;
+
+  // The objective of a calculated series of every point (the warm-up left
+  // out), as CriterionOf gives it.
+  double ObjectiveOf(std::span<const double> calculated) const;
 
   // What the pre-reservoir takes in a run of setup: the record's rain, or
   // what leaves the snow pack (into scratch).
@@ -138,9 +149,11 @@ private:
   std::span<const double> PetSeries;
   std::span<const double> TemperatureSeries;
   double Mean = 0;
+  bool PetFits = false, TemperatureFits = false;
   TRunRecord Runs;
   TCriterion Criterion;
   int Skip = 0;
+  TCriterionAgainst Against;
   std::vector<TModelPart> PartList;
   std::vector<TParameter> Flat;
   std::vector<std::size_t> PartOf;

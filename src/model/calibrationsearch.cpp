@@ -62,7 +62,7 @@ TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values, const T
   TCalibrationPoint point;
   point.Store = setup.Store;
   point.Extensions = setup.Extensions;
-  if (!ExtensionsFault(setup.Extensions, Settings.Pet, n, Task.Temperature()).empty()) return point;
+  if (!Task.CanRun(setup)) return point;
   const TQuickRun run =
       QuickRunNear(record.Time.first(n), Task.Inflow(setup, inflow), Task.Prepared().Measured(),
                    setup.Store, setup.Extensions, Settings.Pet, hint, found, calculated);
@@ -70,9 +70,7 @@ TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values, const T
   point.Valid = true;
   point.NrOfRes = run.NrOfRes;
   point.Alpha = run.Alpha;
-  const auto skip = std::min(static_cast<std::size_t>(std::max(Settings.WarmUp, 0)), n);
-  const double value = CriterionOf(Settings.Objective, Task.Prepared().Measured().subspan(skip),
-                                   std::span<const double>(calculated).subspan(skip));
+  const double value = Task.ObjectiveOf(calculated);
   point.Objective = std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
   return point;
 }

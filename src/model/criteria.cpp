@@ -159,6 +159,48 @@ double CriterionOf(TCriterion criterion, std::span<const double> measured,
   return InfoOf(criterion).Compute(series);
 }
 
+TCriterionAgainst::TCriterionAgainst(TCriterion criterion, std::span<const double> measured)
+    : Criterion(criterion), Measured(measured), Fixed(FitSums(measured, measured)) {}
+
+double TCriterionAgainst::operator()(std::span<const double> calculated) const {
+  const std::size_t n = std::min(Measured.size(), calculated.size());
+  if (n != Measured.size()) return CriterionOf(Criterion, Measured, calculated);
+  TFitSeries series{Measured, calculated.first(n), {}};
+  TFitSums& s = series.Sums;
+  s.Points = Fixed.Points;
+  s.Total = Fixed.Total;
+  s.SumMeas = Fixed.SumMeas;
+  s.SsMeas = Fixed.SsMeas;
+  // Each sum in the order FitSums makes it, so the same to the last bit.
+  switch (Criterion) {
+    case TCriterion::Nse:
+    case TCriterion::Rmse:
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!IsMeasured(Measured[i])) continue;
+        const double diff = Measured[i] - calculated[i];
+        s.SumSq += diff * diff;
+      }
+      break;
+    case TCriterion::Kge:
+    case TCriterion::Kge2012: {
+      for (std::size_t i = 0; i < n; ++i)
+        if (IsMeasured(Measured[i])) s.SumCalc += calculated[i];
+      const double meanMeas = s.Points > 0 ? s.SumMeas / static_cast<double>(s.Points) : 0;
+      const double meanCalc = s.SumCalc / static_cast<double>(s.Points);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!IsMeasured(Measured[i])) continue;
+        const double dm = Measured[i] - meanMeas;
+        const double dc = calculated[i] - meanCalc;
+        s.SsCalc += dc * dc;
+        s.Cross += dm * dc;
+      }
+      break;
+    }
+    default: s = FitSums(Measured, calculated);
+  }
+  return InfoOf(Criterion).Compute(series);
+}
+
 TFitCriteria FitCriteria(std::span<const double> measured, std::span<const double> calculated) {
   const std::size_t n = std::min(measured.size(), calculated.size());
   TFitCriteria fit;

@@ -112,6 +112,22 @@ TFitSums FitSums(std::span<const double> measured, std::span<const double> calcu
 double CriterionOf(TCriterion criterion, std::span<const double> measured,
                    std::span<const double> calculated);
 
+// One criterion of many calculated series against one measured series,
+// to the last bit as CriterionOf gives it: the measured series' own sums
+// are made once, and of the others only those the criterion needs (a
+// search judges thousands of runs against the same record).
+class TCriterionAgainst {
+public:
+  // measured kept by the caller while this lives.
+  TCriterionAgainst(TCriterion criterion, std::span<const double> measured);
+  double operator()(std::span<const double> calculated) const;
+
+private:
+  TCriterion Criterion;
+  std::span<const double> Measured;
+  TFitSums Fixed;  // the measured series' sums
+};
+
 // Of points 1..n of two 1-based series (n >= 1).
 TFitCriteria FitCriteria(const double* measured, const double* calculated, int n);
 // Of two 0-based series of one length.

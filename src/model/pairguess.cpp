@@ -16,6 +16,9 @@ constexpr double LatticeRatio = 1.2;
 constexpr int Reach = 2;
 // Every Sparse-th lattice point is looked at whatever the hint.
 constexpr int Sparse = 6;
+// The candidates either side of a store judged before's that the first
+// narrowing pass tries: half the time the least lies within one of it.
+constexpr int NearReach = 2;
 // A narrowing that has not ended after this many passes keeps its best.
 constexpr int MostPasses = 24;
 
@@ -161,8 +164,11 @@ using TPoint = std::pair<int, double>;  // candidate, sum of squares
 // Narrows the least sum of r reservoirs down from the lattice's points
 // around it (sorted by candidate): each pass puts the lanes about the
 // least of a parabola through the best point and its neighbours, closer
-// together as the gap shrinks, until the best's neighbours are tried.
-TPoint NarrowDown(const TGuessRun& run, int r, std::vector<TPoint> points) {
+// together as the gap shrinks, until the best's neighbours are tried. The
+// first pass also tries the candidates about near (that of a store judged
+// before, where the least mostly lies again): when the least lies next to
+// it, that one pass ends the narrowing.
+TPoint NarrowDown(const TGuessRun& run, int r, std::vector<TPoint> points, int near) {
   std::vector<std::array<double, MaxReservoirs + 1>> sums;
   for (int pass = 0;; ++pass) {
     std::size_t b = 0;
@@ -174,6 +180,9 @@ TPoint NarrowDown(const TGuessRun& run, int r, std::vector<TPoint> points) {
     const int inside = std::max(k - lo - 1, 0) + std::max(hi - k - 1, 0);
     if (inside <= 0 || pass == MostPasses) return points[b];
     std::vector<int> ks;
+    if (pass == 0 && inside > GuessLanes)
+      for (int c = near - NearReach; c <= near + NearReach; ++c)
+        if (c > lo && c < hi && c != k) ks.push_back(c);
     if (inside <= GuessLanes) {
       for (int c = lo + 1; c < hi; ++c)
         if (c != k) ks.push_back(c);
@@ -183,8 +192,10 @@ TPoint NarrowDown(const TGuessRun& run, int r, std::vector<TPoint> points) {
         centre = Vertex(lo, points[b - 1].second, k, points[b].second, hi, points[b + 1].second);
       centre = std::clamp(centre, lo + 1.0, hi - 1.0);
       const double step = std::max(1.0, std::floor((hi - lo) / 24.0));
-      for (int i = 0; i < GuessLanes; ++i) {
-        const int c = std::clamp(static_cast<int>(std::lround(centre + step * (i - 3.5))), lo + 1, hi - 1);
+      const std::size_t lanes = GuessLanes - ks.size();
+      for (std::size_t i = 0; i < lanes; ++i) {
+        const double at = static_cast<double>(i) - (static_cast<double>(lanes) - 1) / 2;
+        const int c = std::clamp(static_cast<int>(std::lround(centre + step * at)), lo + 1, hi - 1);
         if (c != k && std::find(ks.begin(), ks.end(), c) == ks.end()) ks.push_back(c);
       }
     }
@@ -239,7 +250,7 @@ TPairGuess GuessPairNear(std::span<const double> measured, std::span<const doubl
       std::vector<TPoint> points;
       for (int i = std::max(j - 1, 0); i <= std::min(j + 1, size - 1); ++i)
         points.emplace_back(Lattice()[static_cast<std::size_t>(i)], lattice.Sum[static_cast<std::size_t>(i)][r]);
-      best = NarrowDown(run, r, points);
+      best = NarrowDown(run, r, points, hint.Candidate[r]);
     }
     if (found) found->Candidate[r] = best.first;
     if (!guess.Valid || best.second < guess.SumSq ||
