@@ -12,10 +12,10 @@
 #include "model/bandstats.h"
 #include "model/bayes.h"
 #include "model/workpool.h"
+#include "support/test_support.h"
 
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 struct TLikelihoodCase {
   const char* Name;

@@ -14,7 +14,6 @@
 
 namespace {
 
-const long long Jan1985 = 473385600;  // 1985-01-01
 
 // A daily table made by the model, with some noise.
 std::string MadeTable(int n) {

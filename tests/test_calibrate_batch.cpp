@@ -15,7 +15,6 @@
 
 namespace {
 
-const long long Jan1985 = 473385600;  // 1985-01-01
 
 // A daily table made by the model from known parameters: date, P, Q.
 std::string MadeTable(int n, const TStoreParameters& store, int nrOfRes, double alpha,

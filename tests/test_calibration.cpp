@@ -51,7 +51,6 @@ TEST_P(Criteria, HandComputed) {
   ExpectNear(fit[TCriterion::Rmse], c.Rmse);
 }
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Series, Criteria,

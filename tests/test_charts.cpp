@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr TRgb Red{200, 0, 0}, Blue{0, 0, 200}, Pale{200, 220, 255};
 
 // Seven pixels a character, twelve high.

@@ -23,7 +23,6 @@
 
 namespace {
 
-const long long Jan1985 = 473385600;  // 1985-01-01
 
 // Potential evaporation over the seasons, as a daily record has it.
 std::vector<double> SeasonalPet(int n) {

@@ -233,7 +233,7 @@ TEST(RecordGaps, AWholeMissingYearInsideACalibration) {
 
 // ---- Files as data sets write them
 
-struct TLayoutCase {
+struct TRecordLayoutCase {
   const char* Name;
   const char* Text;
   const char* DateFormat;
@@ -244,7 +244,7 @@ struct TLayoutCase {
   const char* Note;  // part of a note, or nullptr
 };
 
-class RecordLayout : public ::testing::TestWithParam<TLayoutCase> {};
+class RecordLayout : public ::testing::TestWithParam<TRecordLayoutCase> {};
 
 TEST_P(RecordLayout, ReadAsTheDataSetWroteIt) {
   const auto& c = GetParam();
@@ -278,31 +278,31 @@ const double Cfs100 = 100 * 0.028316846592 * 86400 / 100000;
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordLayout,
     ::testing::Values(
-        TLayoutCase{"WhitespaceAfterMetadata",
+        TRecordLayoutCase{"WhitespaceAfterMetadata",
                     "  44.82\n 133.00\n 587675987\ndate  P Q\n1999-12-30 1.0\t2\n"
                     "1999-12-31\t\t0  3.5 \n",
                     "", TRunoffUnit::Mm, 0, nullptr, {2, 3.5}, nullptr},
         // Aligned by hand with blanks and a tab, above and below.
-        TLayoutCase{"BlanksAndTabHeader", "date P\tQ\n1999-12-30\t1\t2\n1999-12-31 0 3\n", "",
+        TRecordLayoutCase{"BlanksAndTabHeader", "date P\tQ\n1999-12-30\t1\t2\n1999-12-31 0 3\n", "",
                     TRunoffUnit::Mm, 0, nullptr, {2, 3}, nullptr},
-        TLayoutCase{"TabHeaderWithBlanks", "date\tP\tQ\tair temp (C)\n1999-12-30\t1\t2\t5\n", "",
+        TRecordLayoutCase{"TabHeaderWithBlanks", "date\tP\tQ\tair temp (C)\n1999-12-30\t1\t2\t5\n", "",
                     TRunoffUnit::Mm, 0, nullptr, {2}, nullptr},
-        TLayoutCase{"DayFirst", "date;P;Q\n30/12/1999;1;2\n31/12/1999;0;3\n", "%d/%m/%Y",
+        TRecordLayoutCase{"DayFirst", "date;P;Q\n30/12/1999;1;2\n31/12/1999;0;3\n", "%d/%m/%Y",
                     TRunoffUnit::Mm, 0, nullptr, {2, 3}, nullptr},
-        TLayoutCase{"MonthFirst", "date,P,Q\n12/30/1999,1,2\n12/31/1999,0,3\n", "%m/%d/%Y",
+        TRecordLayoutCase{"MonthFirst", "date,P,Q\n12/30/1999,1,2\n12/31/1999,0,3\n", "%m/%d/%Y",
                     TRunoffUnit::Mm, 0, nullptr, {2, 3}, nullptr},
-        TLayoutCase{"Compact", "date P Q\n19991230 1 2\n19991231 0 3\n", "%Y%m%d", TRunoffUnit::Mm,
+        TRecordLayoutCase{"Compact", "date P Q\n19991230 1 2\n19991231 0 3\n", "%Y%m%d", TRunoffUnit::Mm,
                     0, nullptr, {2, 3}, nullptr},
-        TLayoutCase{"DateNotOfTheForm", "date,P,Q\n12/30/1999,1,2\n31/12/1999,0,3\n", "%m/%d/%Y",
+        TRecordLayoutCase{"DateNotOfTheForm", "date,P,Q\n12/30/1999,1,2\n31/12/1999,0,3\n", "%m/%d/%Y",
                     TRunoffUnit::Mm, 0,
                     "d.txt:3: column 1 (date): \"31/12/1999\" is not a date of the form %m/%d/%Y",
                     {}, nullptr},
-        TLayoutCase{"CubicFeet", "date,P,Q\n1999-12-30,1,100\n1999-12-31,0,-999\n2000-01-01,0,-3\n"
+        TRecordLayoutCase{"CubicFeet", "date,P,Q\n1999-12-30,1,100\n1999-12-31,0,-999\n2000-01-01,0,-3\n"
                     "2000-01-02,0,0\n",
                     "", TRunoffUnit::CubicFeetPerSecond, 100, nullptr,
                     {Cfs100, Cfs100 * 2 / 3, Cfs100 / 3, 0},
                     "column 3 (Q): 1 negative discharge taken as missing"},
-        TLayoutCase{"LitresAndCubicMetres", "date,P,Q\n1999-12-30,1,1000\n1999-12-31,0,500\n", "",
+        TRecordLayoutCase{"LitresAndCubicMetres", "date,P,Q\n1999-12-30,1,1000\n1999-12-31,0,500\n", "",
                     TRunoffUnit::LitresPerSecond, 86.4, nullptr, {1, 0.5}, nullptr}),
     [](const auto& test) { return std::string(test.param.Name); });
 

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const long long Jan1985 = 473385600;  // 1985-01-01
 
 // 600 days made by the model from known parameters: date, P, Q, E (a
 // seasonal evaporation); runoff rows first..first+gap-1 left blank.

@@ -15,7 +15,6 @@
 
 namespace {
 
-const long long Jan1985 = 473385600;  // 1985-01-01
 
 // Three years a day: date, rain, runoff, PET.
 std::string DailyTable(int n) {

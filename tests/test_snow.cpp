@@ -282,7 +282,7 @@ TEST(SnowBatch, CalibrateAndValidateWithAndWithoutTemperature) {
 
 // The record as a table: day (or date), P, Q, T; runoff a slow wave
 // without one given.
-std::string Table(const TSeasons& r, bool dated, std::vector<double> runoff = {}) {
+std::string SeasonsTable(const TSeasons& r, bool dated, std::vector<double> runoff = {}) {
   std::string csv = dated ? "date,P,Q,T\n" : "day,P,Q,T\n";
   for (std::size_t i = 0; i < r.Rain.size(); ++i)
     csv += (dated ? FormatTableDate(473385600 + static_cast<long long>(i) * SecondsPerDay, false)
@@ -449,7 +449,7 @@ class SnowBandRefusal : public ::testing::TestWithParam<TBatchRefusal> {};
 
 TEST_P(SnowBandRefusal, WritesNothing) {
   const TScratchDir dir;
-  WriteFileBytes(dir.File("d.csv"), Table(TSeasons(400), false));
+  WriteFileBytes(dir.File("d.csv"), SeasonsTable(TSeasons(400), false));
   WriteFileBytes(dir.File("down.txt"), "hypsometry: 900 800 700\n");
   const auto result = Batch(dir, std::string("calibrate d.csv -o m.json --time-column day --rain-column P "
                                              "--runoff-column Q --temperature-column T ") + GetParam().Args);
@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SnowBandsRegional, ColumnsOfTheManifest) {
   const TScratchDir dir;
   std::filesystem::create_directories(dir.Path / "study");
-  WriteFileBytes(dir.File("study/d.csv"), Table(TSeasons(730), true));
+  WriteFileBytes(dir.File("study/d.csv"), SeasonsTable(TSeasons(730), true));
   WriteFileBytes(dir.File("study/curve.txt"), "hypsometry: 300 900 1500\n");
   WriteFileBytes(dir.File("study/m.csv"),
                  "id,data,date_column,rain_column,runoff_column,temperature_column,objective,snow,"
@@ -509,7 +509,7 @@ TEST(SnowUncertainty, GlueSamplesThePack) {
   MeasureSnowfall(pack, r.Temperature, r.Rain, DaysPerYear);
   const TSimulation made = Simulate({{60, 30, 0.5}, 2, 0.15, pack}, {r.Time, r.Rain, {}, {}, r.Temperature});
   ASSERT_TRUE(made.Ok());
-  WriteFileBytes(dir.File("d.csv"), Table(r, false, made.Calculated));
+  WriteFileBytes(dir.File("d.csv"), SeasonsTable(r, false, made.Calculated));
   const std::string common = "uncertainty d.csv --method glue --samples 300 --time-column day "
                              "--rain-column P --runoff-column Q --warm-up 100 --temperature-column T";
   const auto with = Batch(dir, common + " --snow -o s");

@@ -17,7 +17,6 @@
 
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // A daily-like record made by the analysis with a known store, 3 reservoirs
 // and a candidate alpha: the determination of that store gives it back.

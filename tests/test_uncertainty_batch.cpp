@@ -12,7 +12,6 @@
 
 namespace {
 
-const long long Jan1985 = 473385600;  // 1985-01-01
 
 // A daily table made by the model: date, P, Q with some noise; or with
 // times instead of dates.

@@ -31,7 +31,6 @@ std::string DatedCsv(long long start, long long step, const std::vector<double>&
   return csv;
 }
 
-const long long Jan1985 = 473385600;  // 1985-01-01
 
 // The output file of a determination that found these (its table is not read).
 void WriteFittedOut(const std::string& path, const TStoreParameters& store, int nrOfRes,
@@ -59,13 +58,13 @@ std::vector<std::vector<double>> TableValues(const std::string& text, std::size_
   return rows;
 }
 
-class Validate : public ::testing::Test {
+class ValidateBatch : public ::testing::Test {
 protected:
   TScratchDir dir;
   TDMQuorell dm;
 };
 
-TEST_F(Validate, ARecordMadeByTheModelFitsPerfectly) {
+TEST_F(ValidateBatch, ARecordMadeByTheModelFitsPerfectly) {
   const int n = 730;
   const TStoreParameters store{40, 20, 0.5};
   const double alpha = AlphaCandidateTable()[40];  // what a head's 0.080 stands for
@@ -108,7 +107,7 @@ TEST_F(Validate, ARecordMadeByTheModelFitsPerfectly) {
   }
 }
 
-TEST_F(Validate, OnItsOwnPeriodGivesTheCriteriaOfItsRun) {
+TEST_F(ValidateBatch, OnItsOwnPeriodGivesTheCriteriaOfItsRun) {
   // An initial storage of 0, which the determination takes as a tenth.
   WriteAnalysisFile(dm, dir.File("own.inp"), Times(120), Rains(120), Runoffs(120), 45, 0, 1.5);
   const auto run = Batch(dir, "run own.inp");
@@ -143,7 +142,7 @@ TEST_F(Validate, OnItsOwnPeriodGivesTheCriteriaOfItsRun) {
       << out[2];
 }
 
-TEST_F(Validate, LongRecordsUpToTheLimit) {
+TEST_F(ValidateBatch, LongRecordsUpToTheLimit) {
   // 100 000 hours, more than eleven years.
   const int n = 100000;
   const auto rains = Rains(n + 1);
@@ -179,7 +178,7 @@ TEST_F(Validate, LongRecordsUpToTheLimit) {
   EXPECT_NE(r.Out.find("data: 100000 points of "), std::string::npos) << r.Out;
 }
 
-TEST_F(Validate, DatesKeptInTheSecondTitleOfAnInputFile) {
+TEST_F(ValidateBatch, DatesKeptInTheSecondTitleOfAnInputFile) {
   WriteFileBytes(dir.File("d.csv"),
                  DatedCsv(Jan1985 + 59 * SecondsPerDay, SecondsPerDay, Rains(50), Runoffs(50), false));
   auto r = Batch(dir, "import d.csv -o d.inp --option determine --date-column 1 --rain-column 2 "
@@ -195,7 +194,7 @@ TEST_F(Validate, DatesKeptInTheSecondTitleOfAnInputFile) {
   EXPECT_TRUE(lines[50].starts_with("1985-04-19,50,")) << lines[50];
 }
 
-class ValidateRefusal : public Validate, public ::testing::WithParamInterface<TBatchRefusal> {};
+class ValidateRefusal : public ValidateBatch, public ::testing::WithParamInterface<TBatchRefusal> {};
 
 TEST_P(ValidateRefusal, WritesNoTable) {
   const auto& c = GetParam();
@@ -260,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknown option --max-storage"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(Validate, ATableThatCannotBeWritten) {
+TEST_F(ValidateBatch, ATableThatCannotBeWritten) {
   WriteAnalysisFile(dm, dir.File("a.inp"), Times(40), Rains(40), Runoffs(40), 30, 10, 1);
   std::filesystem::create_directory(dir.File("folder.csv"));
   const auto r = Batch(dir, "validate a.inp a.inp --table folder.csv");
@@ -278,7 +277,7 @@ double ValueAfter(const std::string& line, const std::string& name) {
   return std::stod(line.substr(at + name.size() + 1));
 }
 
-TEST_F(Validate, CalibrateWithAWarmUpAndAValidation) {
+TEST_F(ValidateBatch, CalibrateWithAWarmUpAndAValidation) {
   // A short record to fit, and the next period as a table of the same model.
   const int n = 60;
   const auto rains = Rains(2 * n);

@@ -183,7 +183,6 @@ TEST_P(ValidationRefuses, WithItsReason) {
 }
 
 const TStoreParameters Store{20, 10, 1};
-const double NaN = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidationRefuses,

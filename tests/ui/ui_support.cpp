@@ -1,7 +1,9 @@
 #include "ui/ui_support.h"
 
+#include <QAction>
 #include <QTest>
 
+#include "base/numformat.h"
 #include "ui/alfaform.h"
 #include "ui/application.h"
 #include "ui/rainform.h"
@@ -94,3 +96,12 @@ TProgram::TProgram() : App(std::make_unique<TApplicationWindows>()) {
 }
 
 TProgram::~TProgram() = default;
+
+void OpenInput(TProgram& program, const QString& path) {
+  program.Prompts.Paths = {path};
+  Main<QAction>("InputOpenAction")->trigger();
+}
+
+QString Fixed(double value, int decimals) {
+  return QString::fromStdString(FormatFixed(value, 0, decimals));
+}

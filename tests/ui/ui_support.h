@@ -89,6 +89,10 @@ bool ActivateInputTab();
 void Type(int col, int row, const QString& text);
 // An example file of Data/.
 QString Example(const QString& name);
+// An input file opened through the main window's Open, path answered.
+void OpenInput(TProgram& program, const QString& path);
+// A number as the windows write it with decimals places.
+QString Fixed(double value, int decimals);
 
 // Options of the window tests' command line after the class name:
 // --seeds N, --first-seed S and --steps N for the random-use test.

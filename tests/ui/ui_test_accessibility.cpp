@@ -83,13 +83,6 @@ QObject* FoundByCaption(QWidget* window, const QString& caption) {
   return found ? found->object() : nullptr;
 }
 
-QString Fixed(double value, int decimals) { return QString::fromStdString(FormatFixed(value, 0, decimals)); }
-
-void OpenInput(TProgram& program, const QString& path) {
-  program.Prompts.Paths = {path};
-  Main<QAction>("InputOpenAction")->trigger();
-}
-
 // An example opened and run by Save/Run into dir, as a user does first.
 bool SaveRunExample(TProgram& program, const TScratchDir& dir, const char* example) {
   RainForm->SetPauseMs(0);

@@ -30,11 +30,6 @@
 
 namespace {
 
-void OpenInput(TProgram& program, const QString& path) {
-  program.Prompts.Paths = {path};
-  Main<QAction>("InputOpenAction")->trigger();
-}
-
 void SetParameters(const TStoreParameters& s) {
   Cal<QDoubleSpinBox>("MaxStorageSpin")->setValue(s.MaxSto);
   Cal<QDoubleSpinBox>("InitialStorageSpin")->setValue(s.IniSto);
@@ -61,7 +56,6 @@ TBatchFit BatchRun(const std::string& example, const TStoreParameters& store, co
 
 QString Shown(const char* label) { return Cal<QLabel>(label)->text(); }
 
-QString Fixed(double value, int decimals) { return QString::fromStdString(FormatFixed(value, 0, decimals)); }
 
 // The sheet's parameter fields and what the model holds of them.
 struct TSheetState {
