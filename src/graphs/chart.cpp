@@ -5,12 +5,12 @@
 #include <limits>
 #include <tuple>
 
+#include "base/nan.h"
 #include "graphs/chartmarks.h"
 #include "graphs/chartticks.h"
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr TRgb GridColour{225, 225, 225};
 constexpr TRgb FrameColour = ChartFrameColour;
 constexpr TRgb White = GraphColours::White;

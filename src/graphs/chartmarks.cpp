@@ -1,13 +1,13 @@
 #include "graphs/chartmarks.h"
 
+#include "base/nan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 using TPoint = std::pair<double, double>;
 

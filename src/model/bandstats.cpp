@@ -1,12 +1,12 @@
 #include "model/bandstats.h"
 
+#include "base/nan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TBandFigures Figures(std::span<const std::size_t> points, std::span<const double> measured,
                      std::span<const double> q05, std::span<const double> q25,

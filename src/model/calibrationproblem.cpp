@@ -24,12 +24,12 @@ double StoredWithin(double value, double low, double high) {
 TModelPart StorePart(double maxStoLow, double maxStoHigh) {
   TModelPart part;
   part.Name = "store";
-  TParameter maxSto{"max_storage", maxStoLow, maxStoHigh, TScale::Log};
+  TSearchParameter maxSto{"max_storage", maxStoLow, maxStoHigh, TScale::Log};
   maxSto.Stored = true;
-  TParameter iniSto{"initial_storage", 0, 1, TScale::Linear, 0};
+  TSearchParameter iniSto{"initial_storage", 0, 1, TScale::Linear, 0};
   iniSto.Stored = true;
   iniSto.Least = 0.001;
-  TParameter maxEsc{"max_escape", 0, 0.1, TScale::Linear, 0};
+  TSearchParameter maxEsc{"max_escape", 0, 0.1, TScale::Linear, 0};
   maxEsc.Stored = true;
   part.Parameters = {maxSto, iniSto, maxEsc};
   part.Apply = [](std::span<const double> v, TModelSetup& s) {
@@ -46,10 +46,10 @@ TModelPart StorePart(double maxStoLow, double maxStoHigh) {
 TModelPart SlowPathPart() {
   TModelPart part;
   part.Name = "slow path";
-  TParameter share{"base_share", 0, 1, TScale::Linear};
+  TSearchParameter share{"base_share", 0, 1, TScale::Linear};
   share.Off = 0.0;
   share.Switch = true;
-  TParameter alpha{"base_alpha", BaseAlphaLow, BaseAlphaHigh, TScale::Log};
+  TSearchParameter alpha{"base_alpha", BaseAlphaLow, BaseAlphaHigh, TScale::Log};
   alpha.Off = 1.0;
   part.Parameters = {share, alpha};
   part.Apply = [](std::span<const double> v, TModelSetup& s) {
@@ -68,12 +68,12 @@ TModelPart SnowPart(std::span<const double> temperature, std::span<const double>
                     double pointsPerYear, double factorHigh, const TExtensions& defaults) {
   TModelPart part;
   part.Name = "snow";
-  TParameter factor{"snow_factor", 0, factorHigh, TScale::Linear};
+  TSearchParameter factor{"snow_factor", 0, factorHigh, TScale::Linear};
   factor.Off = 0.0;
   factor.Switch = true;
-  TParameter weight{"snow_weight", 0, SnowWeightHigh, TScale::Linear};
+  TSearchParameter weight{"snow_weight", 0, SnowWeightHigh, TScale::Linear};
   weight.Off = 0.0;
-  TParameter threshold{"snow_threshold", SnowThresholdLow, SnowThresholdHigh, TScale::Linear};
+  TSearchParameter threshold{"snow_threshold", SnowThresholdLow, SnowThresholdHigh, TScale::Linear};
   threshold.Off = std::clamp((defaults.SnowThreshold - SnowThresholdLow) /
                                  (SnowThresholdHigh - SnowThresholdLow), 0.0, 1.0);
   part.Parameters = {factor, weight, threshold};
@@ -138,7 +138,7 @@ TCalibrationProblem::TCalibrationProblem(const TRecordView& record, std::span<co
 }
 
 void TCalibrationProblem::Add(const TModelPart& part) {
-  for (const TParameter& p : part.Parameters) {
+  for (const TSearchParameter& p : part.Parameters) {
     if (Count == MaxParameters) break;
     Flat.push_back(p);
     PartOf.push_back(PartList.size());
@@ -149,7 +149,7 @@ void TCalibrationProblem::Add(const TModelPart& part) {
 
 namespace {
 
-double ValueAt(const TParameter& p, double x, double low, double high) {
+double ValueAt(const TSearchParameter& p, double x, double low, double high) {
   x = std::clamp(x, 0.0, 1.0);
   switch (p.Scale) {
     case TScale::Linear: return low + x * (high - low);
@@ -160,7 +160,7 @@ double ValueAt(const TParameter& p, double x, double low, double high) {
   return low;
 }
 
-double CoordinateOf(const TParameter& p, double v, double low, double high) {
+double CoordinateOf(const TSearchParameter& p, double v, double low, double high) {
   if (!(high > low)) return 0;
   double x = 0;
   switch (p.Scale) {
@@ -177,7 +177,7 @@ double CoordinateOf(const TParameter& p, double v, double low, double high) {
 TParameterValues TCalibrationProblem::ValuesAt(const TCoordinates& x) const {
   TParameterValues v{};
   for (std::size_t i = 0; i < Count; ++i) {
-    const TParameter& p = Flat[i];
+    const TSearchParameter& p = Flat[i];
     const double scale = p.Of >= 0 ? v[static_cast<std::size_t>(p.Of)] : 1;
     const double low = p.Low * scale, high = p.High * scale;
     const double value = ValueAt(p, x[i], low, high);
@@ -189,7 +189,7 @@ TParameterValues TCalibrationProblem::ValuesAt(const TCoordinates& x) const {
 TCoordinates TCalibrationProblem::CoordinatesOf(const TParameterValues& v) const {
   TCoordinates x{};
   for (std::size_t i = 0; i < Count; ++i) {
-    const TParameter& p = Flat[i];
+    const TSearchParameter& p = Flat[i];
     const double scale = p.Of >= 0 ? v[static_cast<std::size_t>(p.Of)] : 1;
     x[i] = CoordinateOf(p, v[i], p.Low * scale, p.High * scale);
   }

@@ -39,7 +39,7 @@ enum class TScale {
   LogInteger,  // Low (High / Low)^x rounded to a whole number
 };
 
-struct TParameter {
+struct TSearchParameter {
   const char* Name = "";
   double Low = 0, High = 1;
   TScale Scale = TScale::Linear;
@@ -60,7 +60,7 @@ struct TParameter {
 
 struct TModelPart {
   const char* Name = "";
-  std::vector<TParameter> Parameters;
+  std::vector<TSearchParameter> Parameters;
   // The part's values, in its order, into a run's setup.
   std::function<void(std::span<const double> values, TModelSetup& setup)> Apply;
   // And back: the part's values of a setup.
@@ -102,7 +102,7 @@ public:
   // The parts in order; their parameters follow one another.
   void Add(const TModelPart& part);
   std::size_t Dims() const { return Count; }
-  const TParameter& Parameter(std::size_t i) const { return Flat[i]; }
+  const TSearchParameter& Parameter(std::size_t i) const { return Flat[i]; }
   const std::vector<TModelPart>& Parts() const { return PartList; }
   // Whether the determination chooses parameter i at the end.
   bool IsDetermined(std::size_t i) const { return PartList[PartOf[i]].Determined; }
@@ -155,7 +155,7 @@ private:
   int Skip = 0;
   TCriterionAgainst Against;
   std::vector<TModelPart> PartList;
-  std::vector<TParameter> Flat;
+  std::vector<TSearchParameter> Flat;
   std::vector<std::size_t> PartOf;
   std::size_t Count = 0;
 };

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "base/nan.h"
 #include "base/numformat.h"
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 static_assert([] {
   for (std::size_t i = 0; i < Criteria.size(); ++i)

@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "model/bandstats.h"
+#include "base/nan.h"
 #include "model/bayes.h"
 #include "model/workpool.h"
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t PointBlock = 64;
 
 // The noise of draw k: a stream of its own, whatever thread makes it.

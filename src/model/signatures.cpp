@@ -5,12 +5,12 @@
 #include <limits>
 #include <map>
 
+#include "base/nan.h"
 #include "base/numformat.h"
 #include "model/routing.h"
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double DaysPerYear = 365.25;
 
 double Mean(std::span<const double> values) {

@@ -7,15 +7,13 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
-#include <limits>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace py = pybind11;
+#include "base/nan.h"
 
-// A figure not there: a criterion not computed, a point without runoff.
-inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+namespace py = pybind11;
 
 using TArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 

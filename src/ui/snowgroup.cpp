@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int SliderSteps = 1000;
+constexpr int SnowSliderSteps = 1000;
 
 // A pack that melts three millimetres a degree a day and remembers half of
 // yesterday: one a user sees at work at once, to be moved from there.
@@ -22,7 +22,7 @@ constexpr double StartFactorShare = 0.25;
 constexpr double StartWeight = 0.5;
 
 int PositionOf(double value, double top) {
-  return static_cast<int>(std::lround(std::clamp(value / top, 0.0, 1.0) * SliderSteps));
+  return static_cast<int>(std::lround(std::clamp(value / top, 0.0, 1.0) * SnowSliderSteps));
 }
 
 }  // namespace
@@ -49,9 +49,9 @@ TSnowGroup::TSnowGroup(bool available, double factorTop, QWidget* parent)
     auto* s = new QSlider(Qt::Horizontal, this);
     s->setObjectName(name);
     s->setAccessibleName(accessible);
-    s->setRange(0, SliderSteps);
-    s->setSingleStep(SliderSteps / 100);
-    s->setPageStep(SliderSteps / 10);
+    s->setRange(0, SnowSliderSteps);
+    s->setSingleStep(SnowSliderSteps / 100);
+    s->setPageStep(SnowSliderSteps / 10);
     return s;
   };
   SnowFactorSpin = spin("SnowFactorSpin", "Degree-day factor (mm per degree C per time unit)",
@@ -80,10 +80,10 @@ TSnowGroup::TSnowGroup(bool available, double factorTop, QWidget* parent)
   connect(SnowFactorSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::FactorChange);
   connect(SnowWeightSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::WeightChange);
   connect(SnowFactorSlider, &QSlider::valueChanged, this, [this](int position) {
-    if (!Setting) SnowFactorSpin->setValue(FactorTop * position / SliderSteps);
+    if (!Setting) SnowFactorSpin->setValue(FactorTop * position / SnowSliderSteps);
   });
   connect(SnowWeightSlider, &QSlider::valueChanged, this, [this](int position) {
-    if (!Setting) SnowWeightSpin->setValue(SnowWeightHigh * position / SliderSteps);
+    if (!Setting) SnowWeightSpin->setValue(SnowWeightHigh * position / SnowSliderSteps);
   });
 }
 

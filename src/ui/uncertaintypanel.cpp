@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int SliderSteps = 1000;
+constexpr int BehaviouralSteps = 1000;
 // The share of the samples kept when a sampling ends, as the batch tool's
 // default; the threshold is the user's from then on.
 constexpr double FirstBestShare = 0.1;
@@ -125,9 +125,9 @@ void TUncertaintyPanel::MakeSamplingControls() {
   ThresholdSlider = new QSlider(Qt::Horizontal, this);
   ThresholdSlider->setObjectName("ThresholdSlider");
   ThresholdSlider->setAccessibleName("Behavioural threshold slider");
-  ThresholdSlider->setRange(0, SliderSteps);
-  ThresholdSlider->setSingleStep(SliderSteps / 100);
-  ThresholdSlider->setPageStep(SliderSteps / 10);
+  ThresholdSlider->setRange(0, BehaviouralSteps);
+  ThresholdSlider->setSingleStep(BehaviouralSteps / 100);
+  ThresholdSlider->setPageStep(BehaviouralSteps / 10);
   for (QWidget* w : {static_cast<QWidget*>(ThresholdSpin), static_cast<QWidget*>(ThresholdSlider)})
     w->setEnabled(false);
 
@@ -336,12 +336,12 @@ void TUncertaintyPanel::SamplingFinished() {
 }
 
 double TUncertaintyPanel::ThresholdAt(int position) const {
-  return Low + (High - Low) * position / double(SliderSteps);
+  return Low + (High - Low) * position / double(BehaviouralSteps);
 }
 
 int TUncertaintyPanel::PositionOf(double threshold) const {
   const double x = (threshold - Low) / std::max(High - Low, 1e-12);
-  return std::clamp(static_cast<int>(std::lround(x * SliderSteps)), 0, SliderSteps);
+  return std::clamp(static_cast<int>(std::lround(x * BehaviouralSteps)), 0, BehaviouralSteps);
 }
 
 void TUncertaintyPanel::ThresholdSliderMove(int position) {
@@ -353,7 +353,7 @@ void TUncertaintyPanel::ThresholdChange() {
   // The slider stays where it is when the value lies within its step, so
   // that a drag is not pulled back by the spin box's rounding.
   Setting = true;
-  if (std::abs(ThresholdAt(ThresholdSlider->value()) - ThresholdSpin->value()) > (High - Low) / SliderSteps)
+  if (std::abs(ThresholdAt(ThresholdSlider->value()) - ThresholdSpin->value()) > (High - Low) / BehaviouralSteps)
     ThresholdSlider->setValue(PositionOf(ThresholdSpin->value()));
   Setting = false;
   Select();

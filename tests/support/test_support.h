@@ -2,17 +2,15 @@
 #pragma once
 
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/nan.h"
 #include "dm/dmquorell.h"
 
 // 1985-01-01 in seconds, where the made records of many tests begin.
 inline constexpr long long Jan1985 = 473385600;
-// No value: a point without runoff, a criterion not computed.
-inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // Records everything the core says; answers Yes/No as told.
 class TRecordingDialogs : public TUserDialogs {
