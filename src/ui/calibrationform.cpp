@@ -67,6 +67,24 @@ QString SnowText(const TExtensions& e, bool searched) {
   return searched ? QString(", no snow pack (its degree-day factor 0)") : QString();
 }
 
+// The controls hold the best fit rounded to their decimals, and the window
+// draws the fit of what they hold. Where the rounding moves that fit (a
+// sensitive pack's weight can tip the determination to another alpha), the
+// figures drawn are named after it; empty where they are the search's own.
+QString RoundedFitText(const char* name, TObjective objective, const TCalibrationPoint& best,
+                       const TLiveFit& shown) {
+  if (!shown.Valid) return {};
+  const QString figure = FixedFigure(ObjectiveOf(objective, shown.Fit), 4);
+  const QString alpha = FixedFigure(shown.Alpha, 3);
+  if (figure == FixedFigure(best.Objective, 4) && shown.NrOfRes == best.NrOfRes &&
+      alpha == FixedFigure(best.Alpha, 3))
+    return {};
+  return QString("; as shown, rounded: %1 %2 (reservoirs %3, alpha %4)")
+      .arg(name, figure)
+      .arg(shown.NrOfRes)
+      .arg(alpha);
+}
+
 }  // namespace
 
 // ---- The window
@@ -355,7 +373,6 @@ void TCalibrationForm::CalibrationFinished() {
           .arg(p.NrOfRes)
           .arg(FixedFigure(p.Alpha, 3));
     };
-    ShowFigure(ComparisonLabel, "Before: " + describe(Before) + "\nAfter: " + describe(Best));
     ExtensionsGroup->Show(Best.Extensions);
     SnowGroup->Show(Best.Extensions);
     FShownExtensions = ChosenExtensions();
@@ -363,6 +380,8 @@ void TCalibrationForm::CalibrationFinished() {
     RequestRefit();
     // Shown at once: whoever hears of the end sees the best fit drawn.
     if (RefitPending) Refit();
+    ShowFigure(ComparisonLabel, "Before: " + describe(Before) + "\nAfter: " + describe(Best) +
+                                    RoundedFitText(name, SearchObjective, Best, FLastFit));
   }
   emit CalibrationEnded();
 }

@@ -204,6 +204,17 @@ private slots:
     QCOMPARE(m.captured(1).toDouble(), std::round(found.SnowFactor * 1000) / 1000);
     QCOMPARE(m.captured(2).toDouble(), std::round(found.SnowWeight * 1000) / 1000);
     QCOMPARE(m.captured(3).toDouble(), std::round(found.SnowThreshold * 100) / 100);
+    // Its last figures are those of the fit drawn: the search's own, or as
+    // the controls round the parameters.
+    const auto lastOf = [&](const char* pattern) {
+      QString last;
+      for (auto it = QRegularExpression(pattern).globalMatch(text.section('\n', 1, 1)); it.hasNext();)
+        last = it.next().captured(1);
+      return last;
+    };
+    const TLiveFit& drawn = CalibrationWindow()->LastFit();
+    QCOMPARE(lastOf("R square (-?[0-9.]+)"), Fixed(drawn.Fit[TCriterion::RSquare], 4));
+    QCOMPARE(lastOf("alpha ([0-9.]+)"), Fixed(drawn.Alpha, 3));
 
     Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
     Cal<QSpinBox>("SamplesSpin")->setValue(40);
