@@ -120,34 +120,60 @@ std::string ObjectiveKeys() {
   return keys;
 }
 
-TFitSums FitSums(std::span<const double> measured, std::span<const double> calculated) {
+namespace {
+
+// The output file's R square comes from these sums: each is made in the
+// order its writer always made it, whatever else a pass makes beside it,
+// so a criterion made of some of them is the same to the last bit. A point
+// without a measured value counts in none of them.
+
+// Of the measured series alone: its points, sum and squared deviations.
+TFitSums MeasuredSums(std::span<const double> measured) {
   TFitSums s;
-  const std::size_t n = std::min(measured.size(), calculated.size());
-  s.Total = static_cast<int>(n);
-  s.Points = MeasuredPoints(measured.first(n));
-  // The output file's R square comes from these sums: they are made in the
-  // order its writer always made them. A point without a measured value
-  // counts in none of them.
-  for (std::size_t i = 0; i < n; ++i) {
+  s.Total = static_cast<int>(measured.size());
+  s.Points = MeasuredPoints(measured);
+  for (const double m : measured)
+    if (IsMeasured(m)) s.SumMeas += m;
+  const double meanMeas = s.Points > 0 ? s.SumMeas / static_cast<double>(s.Points) : 0;
+  for (const double m : measured)
+    if (IsMeasured(m)) s.SsMeas += (m - meanMeas) * (m - meanMeas);
+  return s;
+}
+
+// The squared and absolute differences (n points of each series).
+void AddDifferences(std::span<const double> measured, std::span<const double> calculated,
+                    TFitSums& s) {
+  for (std::size_t i = 0; i < measured.size(); ++i) {
     if (!IsMeasured(measured[i])) continue;
     const double diff = measured[i] - calculated[i];
-    s.SumMeas += measured[i];
     s.SumSq += diff * diff;
     s.SumAbs += std::fabs(diff);
   }
-  // Deviations from the means in a second pass: no cancellation of large sums.
-  for (std::size_t i = 0; i < n; ++i)
+}
+
+// The calculated sum, then the deviations from the two means in a second
+// pass: no cancellation of large sums.
+void AddDeviations(std::span<const double> measured, std::span<const double> calculated,
+                   TFitSums& s) {
+  for (std::size_t i = 0; i < measured.size(); ++i)
     if (IsMeasured(measured[i])) s.SumCalc += calculated[i];
   const double meanMeas = s.Points > 0 ? s.SumMeas / static_cast<double>(s.Points) : 0;
   const double meanCalc = s.SumCalc / static_cast<double>(s.Points);
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < measured.size(); ++i) {
     if (!IsMeasured(measured[i])) continue;
-    const double dm = measured[i] - meanMeas;
     const double dc = calculated[i] - meanCalc;
-    s.SsMeas += dm * dm;
     s.SsCalc += dc * dc;
-    s.Cross += dm * dc;
+    s.Cross += (measured[i] - meanMeas) * dc;
   }
+}
+
+}  // namespace
+
+TFitSums FitSums(std::span<const double> measured, std::span<const double> calculated) {
+  const std::size_t n = std::min(measured.size(), calculated.size());
+  TFitSums s = MeasuredSums(measured.first(n));
+  AddDifferences(measured.first(n), calculated.first(n), s);
+  AddDeviations(measured.first(n), calculated.first(n), s);
   return s;
 }
 
@@ -159,43 +185,20 @@ double CriterionOf(TCriterion criterion, std::span<const double> measured,
 }
 
 TCriterionAgainst::TCriterionAgainst(TCriterion criterion, std::span<const double> measured)
-    : Criterion(criterion), Measured(measured), Fixed(FitSums(measured, measured)) {}
+    : Criterion(criterion), Measured(measured), Fixed(MeasuredSums(measured)) {}
 
 double TCriterionAgainst::operator()(std::span<const double> calculated) const {
-  const std::size_t n = std::min(Measured.size(), calculated.size());
-  if (n != Measured.size()) return CriterionOf(Criterion, Measured, calculated);
-  TFitSeries series{Measured, calculated.first(n), {}};
-  TFitSums& s = series.Sums;
-  s.Points = Fixed.Points;
-  s.Total = Fixed.Total;
-  s.SumMeas = Fixed.SumMeas;
-  s.SsMeas = Fixed.SsMeas;
-  // Each sum in the order FitSums makes it, so the same to the last bit.
+  if (calculated.size() < Measured.size()) return CriterionOf(Criterion, Measured, calculated);
+  TFitSeries series{Measured, calculated.first(Measured.size()), Fixed};
+  // Only the sums the criterion needs.
   switch (Criterion) {
     case TCriterion::Nse:
-    case TCriterion::Rmse:
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!IsMeasured(Measured[i])) continue;
-        const double diff = Measured[i] - calculated[i];
-        s.SumSq += diff * diff;
-      }
-      break;
+    case TCriterion::Rmse: AddDifferences(series.Measured, series.Calculated, series.Sums); break;
     case TCriterion::Kge:
-    case TCriterion::Kge2012: {
-      for (std::size_t i = 0; i < n; ++i)
-        if (IsMeasured(Measured[i])) s.SumCalc += calculated[i];
-      const double meanMeas = s.Points > 0 ? s.SumMeas / static_cast<double>(s.Points) : 0;
-      const double meanCalc = s.SumCalc / static_cast<double>(s.Points);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!IsMeasured(Measured[i])) continue;
-        const double dm = Measured[i] - meanMeas;
-        const double dc = calculated[i] - meanCalc;
-        s.SsCalc += dc * dc;
-        s.Cross += dm * dc;
-      }
-      break;
-    }
-    default: s = FitSums(Measured, calculated);
+    case TCriterion::Kge2012: AddDeviations(series.Measured, series.Calculated, series.Sums); break;
+    default:
+      AddDifferences(series.Measured, series.Calculated, series.Sums);
+      AddDeviations(series.Measured, series.Calculated, series.Sums);
   }
   return InfoOf(Criterion).Compute(series);
 }
