@@ -64,13 +64,21 @@ double EnsemblePit(std::span<const float> sorted, double measured) {
          static_cast<double>(sorted.size());
 }
 
-double EnsembleQuantile(std::span<const float> sorted, double p) {
+namespace {
+
+template <typename T>
+double QuantileOfSorted(std::span<const T> sorted, double p) {
   if (sorted.empty()) return NaN;
   const auto m = static_cast<double>(sorted.size());
   auto k = static_cast<std::size_t>(std::ceil(p * m - 1e-9));
   k = std::clamp<std::size_t>(k, 1, sorted.size());
   return sorted[k - 1];
 }
+
+}  // namespace
+
+double EnsembleQuantile(std::span<const float> sorted, double p) { return QuantileOfSorted(sorted, p); }
+double EnsembleQuantile(std::span<const double> sorted, double p) { return QuantileOfSorted(sorted, p); }
 
 double ReliabilityIndex(std::vector<double> pits) {
   if (pits.empty()) return NaN;

@@ -19,6 +19,7 @@ double EnsemblePit(std::span<const float> sorted, double measured);
 
 // The member at cumulative share p (the smallest whose share reaches p).
 double EnsembleQuantile(std::span<const float> sorted, double p);
+double EnsembleQuantile(std::span<const double> sorted, double p);
 
 // 1 - 2/n sum |p(i) - i/(n+1)| of the transforms in ascending order: 1
 // when they spread evenly, 0 when all sit at one end. Not a number for

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/nan.h"
+#include "model/bandstats.h"
 #include "model/errorstage.h"
 #include "model/quickrun.h"
 #include "model/routing.h"
@@ -261,13 +263,6 @@ namespace {
 double OnScale(double v, TMarginalScale scale) { return scale == TMarginalScale::Log ? std::log(v) : v; }
 double OffScale(double x, TMarginalScale scale) { return scale == TMarginalScale::Log ? std::exp(x) : x; }
 
-// The draw at cumulative share p of the sorted values (the smallest whose
-// share reaches p), as the band's quantiles are taken.
-double SortedQuantile(const std::vector<double>& sorted, double p) {
-  auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size()) - 1e-9));
-  return sorted[std::clamp<std::size_t>(k, 1, sorted.size()) - 1];
-}
-
 }  // namespace
 
 TMarginal PosteriorMarginal(std::span<const double> values, TMarginalScale scale, int bins) {
@@ -278,13 +273,14 @@ TMarginal PosteriorMarginal(std::span<const double> values, TMarginalScale scale
       kept.push_back(scale == TMarginalScale::Whole ? std::round(v) : v);
   m.Draws = kept.size();
   if (kept.empty()) {
-    m.Q05 = m.Q50 = m.Q95 = std::numeric_limits<double>::quiet_NaN();
+    m.Q05 = m.Q50 = m.Q95 = NaN;
     return m;
   }
   std::sort(kept.begin(), kept.end());
-  m.Q05 = SortedQuantile(kept, 0.05);
-  m.Q50 = SortedQuantile(kept, 0.5);
-  m.Q95 = SortedQuantile(kept, 0.95);
+  // As the band's quantiles are taken: the smallest draw whose share reaches p.
+  m.Q05 = EnsembleQuantile(std::span<const double>(kept), 0.05);
+  m.Q50 = EnsembleQuantile(std::span<const double>(kept), 0.5);
+  m.Q95 = EnsembleQuantile(std::span<const double>(kept), 0.95);
   double low = OnScale(kept.front(), scale), high = OnScale(kept.back(), scale);
   std::size_t count = static_cast<std::size_t>(std::max(bins, 1));
   if (scale == TMarginalScale::Whole) {
