@@ -457,6 +457,7 @@ TEST(RecordTableOptions, ReadIntoTheImportOrRefusedByName) {
       {with({{"--temperature-column", "5"}, {"--pet", "oudin"}}), "--pet oudin goes with --latitude"},
       {with({{"--tmin-column", "4"}}), "--tmin-column and --tmax-column go together"},
       {with({{"--runoff-unit", "m3/s"}}), "--runoff-unit m3/s needs --area"},
+      {with({{"--area", "120"}}), "--area goes with --runoff-unit"},
       {with({{"--skip-lines", "a\x01"}}), "--skip-lines takes a whole number, not \"a\\x01\""},
       {with({{"--time-column", "3"}}), "give one of --time-column, --date-column"},
       {with({{"--from", "1990-02-30"}}), "--from: "},

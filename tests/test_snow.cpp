@@ -451,11 +451,18 @@ TEST_P(SnowBandRefusal, WritesNothing) {
   const TScratchDir dir;
   WriteFileBytes(dir.File("d.csv"), SeasonsTable(TSeasons(400), false));
   WriteFileBytes(dir.File("down.txt"), "hypsometry: 900 800 700\n");
-  const auto result = Batch(dir, std::string("calibrate d.csv -o m.json --time-column day --rain-column P "
-                                             "--runoff-column Q --temperature-column T ") + GetParam().Args);
-  EXPECT_EQ(result.Status, GetParam().Status) << result.Err;
-  EXPECT_NE(result.Err.find(GetParam().Says), std::string::npos) << result.Err;
-  EXPECT_FALSE(std::filesystem::exists(dir.File("m.json")));
+  // Both commands that take the bands refuse alike, with the same status.
+  for (const std::string command : {"calibrate d.csv -o m.json", "uncertainty d.csv -o m.json"}) {
+    const auto result = Batch(dir, command + " --time-column day --rain-column P --runoff-column Q "
+                                             "--temperature-column T " + GetParam().Args);
+    EXPECT_EQ(result.Status, GetParam().Status) << command << ": " << result.Err;
+    EXPECT_NE(result.Err.find(GetParam().Says), std::string::npos) << command << ": " << result.Err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "d.csv" || name == "down.txt" || name.rfind("std", 0) == 0)
+          << command << " wrote " << name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

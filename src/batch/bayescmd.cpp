@@ -150,7 +150,8 @@ std::string BayesOptionFault(const TArgs& args) {
 
 }  // namespace
 
-bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& error) {
+bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& error, bool& usage) {
+  usage = true;
   TObjective unused{};
   if (!GetFitOptions(args, unused, settings.Bounds, error) ||
       !GetWarmUp(args, settings.WarmUp, error))
@@ -188,7 +189,6 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
                     : errors == "joint" ? TErrorInference::Joint
                                         : TErrorInference::Independent;
   settings.Snow = args.Has("--snow");
-  bool usage = true;
   return GetSnowBands(args, settings.SnowDefaults, error, usage);
 }
 
@@ -369,7 +369,11 @@ int BayesUncertainty(const TArgs& args) {
   std::string error;
   TBayesRun run;
   if (const std::string why = BayesOptionFault(args); !why.empty()) return UsageError(why);
-  if (!GetBayesOptions(args, run.Settings, error)) return UsageError(error);
+  if (bool usage = true; !GetBayesOptions(args, run.Settings, error, usage)) {
+    if (usage) return UsageError(error);
+    std::cerr << error << "\n";  // a hypsometry file that cannot be read, as calibrate says
+    return ExitFailed;
+  }
   const bool validate = args.Options.count("--validate") > 0;
   if (!validate && (args.Options.count("--validate-from") || args.Options.count("--validate-to")))
     return UsageError("--validate-from and --validate-to go with --validate DATA2");

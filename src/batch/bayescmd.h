@@ -20,8 +20,10 @@ struct TBayesRun {
 
 // The bayes options of the command line into settings (the sampler's
 // seed, its most model runs, lambda, the bounds, the warm-up, the slow
-// path); false with error set, a usage error.
-bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& error);
+// path); false with error set: a usage error unless usage comes back
+// false (a hypsometry file that cannot be read).
+bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& error,
+                     bool& usage);
 
 // The analysis of a run read, its tables, pictures and summary; the exit
 // status.

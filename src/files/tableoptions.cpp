@@ -147,6 +147,13 @@ bool GetSourceOptions(const TTableOptionValues& args, TTableImportOptions& o, st
             " needs --area KM2, the catchment's area";
     return false;
   }
+  // An area without a unit would be ignored silently, the discharge read
+  // as millimetres: most likely the unit was forgotten.
+  if (area && !args.count("--runoff-unit")) {
+    error = "--area goes with --runoff-unit m3/s, l/s or cfs (without it the runoff is read in mm; "
+            "--runoff-unit mm keeps that)";
+    return false;
+  }
   return true;
 }
 

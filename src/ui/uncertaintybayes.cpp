@@ -195,7 +195,7 @@ void TUncertaintyPanel::MakePosteriorSeries() {
   PosteriorBars->setBrush(QColor(90, 150, 225, 160));
   PosteriorBars->setPen(QPen(QColor(40, 90, 170), 1));
   PosteriorRange = new QLineSeries;
-  PosteriorRange->setName("Middle 90 % of the draws");
+  PosteriorRange->setName("Middle 90 %");
   PosteriorRange->setPen(QPen(QColor(40, 40, 40), 1.5, Qt::DashLine));
   PosteriorBest = new QLineSeries;
   PosteriorBest->setName("Highest density met");
@@ -222,6 +222,9 @@ void TUncertaintyPanel::ShowPosteriorSeries(bool on) {
   DottyY->setLabelFormat(on ? "%g" : "%.2f");
   DottyChart->setAccessibleName(on ? "Posterior of the parameter: share of the draws against its value"
                                    : "Dotty plot: objective against the parameter");
+  // The same box chooses the parameter of either figure; its caption says which.
+  DottyCaption->setText(on ? "Posterior densit&y of" : "Dott&y plot of");
+  DottyParameterBox->setAccessibleName(on ? "Parameter of the posterior" : "Parameter of the dotty plot");
   if (!on) DottyChart->setAccessibleDescription("");
 }
 

@@ -145,6 +145,7 @@ void TUncertaintyPanel::MakeDottyChart() {
   DottyParameterBox = new QComboBox(this);
   DottyParameterBox->setObjectName("DottyParameterBox");
   DottyParameterBox->setAccessibleName("Parameter of the dotty plot");
+  DottyCaption = Caption(this, "Dott&y plot of", DottyParameterBox);
   DottyChart = new QChartView(new QChart, this);
   DottyChart->setObjectName("DottyChart");
   DottyChart->setAccessibleName("Dotty plot: objective against the parameter");
@@ -217,7 +218,7 @@ void TUncertaintyPanel::LayOutControls() {
   grid->setColumnStretch(2, 1);
   auto* dotty = new QVBoxLayout;
   auto* choose = new QHBoxLayout;
-  choose->addWidget(Caption(this, "Dott&y plot of", DottyParameterBox));
+  choose->addWidget(DottyCaption);
   choose->addWidget(DottyParameterBox, 1);
   dotty->addLayout(choose);
   dotty->addWidget(DottyChart, 1);

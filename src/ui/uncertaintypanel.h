@@ -132,6 +132,7 @@ private:
   QLabel* BandWidthLabel;
   QLabel* HighFlowsLabel;
   QLabel* ScoreLabel;
+  QLabel* DottyCaption;
   QComboBox* DottyParameterBox;
   QChartView* DottyChart;
   QValueAxis* DottyX;

@@ -270,6 +270,7 @@ private slots:
       QVERIFY2(read.contains("median " + median + ","), qPrintable(read + " / " + median));
     }
     QVERIFY(Read(dotty, QAccessible::Name).startsWith("Posterior of the parameter"));
+    QCOMPARE(parameter->accessibleName(), QString("Parameter of the posterior"));
 
     // GLUE again: its dots and parameters, nothing of the posterior.
     Cal<QComboBox>("MethodBox")->setCurrentIndex(0);
@@ -277,6 +278,7 @@ private slots:
     QVERIFY(!Panel()->Posterior());
     QCOMPARE(parameter->findText("Lag-one correlation of the residuals"), -1);
     QCOMPARE(Read(dotty, QAccessible::Description), QString());
+    QCOMPARE(parameter->accessibleName(), QString("Parameter of the dotty plot"));
     QVERIFY(!Cal<QLabel>("ScoreLabel")->isVisibleTo(Panel()));
     const auto dots = dotty->chart()->series();
     for (const QAbstractSeries* s : dots) QCOMPARE(s->isVisible(), s->name().contains("ehavioural"));
