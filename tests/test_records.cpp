@@ -399,7 +399,7 @@ TEST(RecordCamels, TheSharedBasinAsAnIndependentConversionReadsIt) {
   EXPECT_EQ(measured, cfs.size());
   const std::string manifest = ReadFileBytes(dir.File("study/manifest.csv"));
   EXPECT_NE(manifest.find("01022500,01022500.csv,date,P,Q,PET,T,365,1980-10-01,1995-09-30,1994-10-01,"
-                          "2010-09-30"),
+                          "2010-09-30,yes,yes\n"),
             std::string::npos)
       << manifest;
 }

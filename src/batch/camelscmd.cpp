@@ -186,9 +186,12 @@ int CamelsCommand(int argc, char** argv) {
     });
   }
   // The manifest of regional, and a row a basin saying how it went.
+  // The tables carry the evaporation and the temperature, so the study
+  // fits the slow path and the snow pack too; a "no" in the manifest turns
+  // either off.
   std::string manifest =
       "id,data,date_column,rain_column,runoff_column,pet_column,temperature_column,warm_up,"
-      "calibrate_from,calibrate_to,validate_from,validate_to\n";
+      "calibrate_from,calibrate_to,validate_from,validate_to,slow_path,snow\n";
   std::string basinsCsv = "id,status,latitude,area_km2,first,last,days,measured,message\n";
   int ok = 0;
   for (const auto& r : results) {
@@ -196,7 +199,8 @@ int CamelsCommand(int argc, char** argv) {
     if (r.Status == "ok") {
       ++ok;
       manifest += CsvCell(r.Id) + "," + CsvCell(r.Id + ".csv") + ",date,P,Q,PET,T,365," +
-                  YearBefore(calFrom) + "," + calTo + "," + YearBefore(valFrom) + "," + valTo + "\n";
+                  YearBefore(calFrom) + "," + calTo + "," + YearBefore(valFrom) + "," + valTo +
+                  ",yes,yes\n";
       basinsCsv += FullPrecision(r.Latitude) + "," + FullPrecision(r.AreaKm2) + "," + r.Table.First +
                    "," + r.Table.Last + "," + std::to_string(r.Table.Points) + "," +
                    std::to_string(r.Table.Measured);
