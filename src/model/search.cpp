@@ -161,8 +161,13 @@ using TSumSqKernel = void (*)(int, int, const double*, const double*, int, doubl
             double (&out)[MaxReservoirs + 1][Lanes]) {                                       \
     SumSqBlocks<width>(reservoirs, needed, runMeas, rech, n, start, c, share, out);           \
   }
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f"))) TOLVANE_SUM_SQ_KERNEL(SumSqLanes8, 8)
 __attribute__((target("avx2"))) TOLVANE_SUM_SQ_KERNEL(SumSqLanes4, 4)
+#else
+TOLVANE_SUM_SQ_KERNEL(SumSqLanes8, 8)
+TOLVANE_SUM_SQ_KERNEL(SumSqLanes4, 4)
+#endif
 TOLVANE_SUM_SQ_KERNEL(SumSqLanes2, 2)
 #undef TOLVANE_SUM_SQ_KERNEL
 
@@ -188,8 +193,12 @@ void SumSqLanesUpTo(int reservoirs, int needed, const double* runMeas, const dou
 
 int WidestSumSqLanes() {
   static const int widest = [] {
+#if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+#else
+    return 2;
+#endif
   }();
   return widest;
 }
