@@ -125,7 +125,7 @@ TEST(Search, EveryRegisterWidthGivesTheStraightforwardSums) {
   for (int width : {2, 4, 8}) {
     if (width > WidestSumSqLanes()) continue;
     SCOPED_TRACE(width);
-    ASSERT_EQ(UseSumSqLanes(width), width);
+    EXPECT_EQ(UseSumSqLanes(width), width);
     for (const TSeries* s : {&gaps, &dry}) {
       ExpectSameTables(*s);
       const int n = static_cast<int>(s->RunMeas.size()) - 1;
