@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "model/pairguess.h"
@@ -86,8 +87,34 @@ void GuessNear(benchmark::State& state) {
   state.SetLabel(state.range(1) == 1 ? "near the pairs found before" : "no hint");
 }
 
+// The exhaustive search on one thread and the guess near the pairs found
+// before, in registers of range(1) doubles (2: SSE2, 4: AVX2, 8: AVX-512;
+// at most what the machine has): what a machine without the widest
+// registers gets.
+void Widths(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const TSeries s = MakeSeries(n);
+  const std::span<const double> meas(s.RunMeas.data() + 1, static_cast<std::size_t>(n));
+  const std::span<const double> rech(s.Rech.data() + 1, static_cast<std::size_t>(n));
+  const int width = UseSumSqLanes(static_cast<int>(state.range(1)));
+  auto table = std::make_unique<TTable>();
+  TPairHint hint;
+  GuessPairNear(meas, rech, 1.0, AlphaCandidateTable(), {}, &hint);
+  for (auto _ : state) {
+    if (state.range(2) == 0) {
+      ComputeSumSq(s.RunMeas.data(), s.Rech.data(), n, 1.0, AlphaCandidateTable(), table->T);
+      benchmark::DoNotOptimize(table->T[5][10000]);
+    } else {
+      benchmark::DoNotOptimize(GuessPairNear(meas, rech, 1.0, AlphaCandidateTable(), hint).SumSq);
+    }
+  }
+  UseSumSqLanes(0);
+  state.SetLabel(std::string(state.range(2) == 0 ? "exhaustive" : "guess near") + ", width " + std::to_string(width));
+}
+
 }  // namespace
 
+BENCHMARK(Widths)->ArgsProduct({{1500}, {2, 4, 8}, {0, 1}})->ArgNames({"points", "width", "guess"})->Unit(benchmark::kMillisecond);
 BENCHMARK(Straightforward)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fast)->ArgsProduct({{100, 500, 1500, 10958}, {1, 0}})->ArgNames({"points", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Guess)->Arg(1500)->Arg(10958)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <span>
 
 #include "model/search.h"
 #include "support/test_support.h"
@@ -103,6 +105,45 @@ TEST(Search, FastTableEqualsTheStraightforwardOneOnSyntheticSeries) {
   }
   SCOPED_TRACE("dry season");
   ExpectSameTables(dry);
+}
+
+// Each register width the machine has (two, four and eight doubles) gives
+// the straightforward sums to the last bit: the whole table, and the
+// guess's passes of a few candidates for the shorter cascades, over gauge
+// gaps and a dry season.
+TEST(Search, EveryRegisterWidthGivesTheStraightforwardSums) {
+  TSeries gaps = Synthetic(300, 21, 1);
+  for (int t : {1, 2, 40, 41, 42, 299, 300}) gaps.RunMeas[static_cast<std::size_t>(t)] = std::numeric_limits<double>::quiet_NaN();
+  TSeries dry = Synthetic(1, 7, 1);
+  dry.Rech.back() = 80;
+  for (int t = 0; t < 400; ++t) {
+    dry.RunMeas.push_back(t < 5 ? 50.0 / (t + 1) : 0.001);
+    dry.Rech.push_back(0);
+  }
+  const auto reference = std::make_unique<TTable>();
+  const int ks[] = {1, 2, 37, 500, 4999, 8000, 10000};
+  for (int width : {2, 4, 8}) {
+    if (width > WidestSumSqLanes()) continue;
+    SCOPED_TRACE(width);
+    EXPECT_EQ(UseSumSqLanes(width), width);
+    for (const TSeries* s : {&gaps, &dry}) {
+      ExpectSameTables(*s);
+      const int n = static_cast<int>(s->RunMeas.size()) - 1;
+      ComputeSumSqReference(s->RunMeas.data(), s->Rech.data(), n, s->Delta, AlphaCandidateTable(), reference->T);
+      const std::span<const double> measured(s->RunMeas.data() + 1, static_cast<std::size_t>(n));
+      const std::span<const double> rech(s->Rech.data() + 1, static_cast<std::size_t>(n));
+      // Lanes past count repeat the last candidate.
+      for (int count : {3, 7})
+        for (int reservoirs = 1; reservoirs <= MaxReservoirs; ++reservoirs) {
+          double out[MaxReservoirs + 1][GuessLanes];
+          SumSqOfCandidatesFlushed(measured, rech, s->Delta, AlphaCandidateTable(), ks, count, reservoirs, out);
+          for (int r = 1; r <= reservoirs; ++r)
+            for (int i = 0; i < GuessLanes; ++i)
+              EXPECT_EQ(out[r][i], reference->T[r][ks[std::min(i, count - 1)]]) << count << " " << reservoirs << " " << i;
+        }
+    }
+  }
+  UseSumSqLanes(0);
 }
 
 TEST(Search, FastTableEqualsTheStraightforwardOneOnRealRecords) {

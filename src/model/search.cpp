@@ -1,6 +1,7 @@
 #include "model/search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -62,84 +63,154 @@ void ComputeSumSqReference(const double* runMeas, const double* rech, int n, dou
 namespace {
 
 constexpr int Lanes = 8;
-typedef double TLanes __attribute__((vector_size(Lanes * sizeof(double))));
 
-// Every lane the same value (kept a macro so that each instruction-set
-// clone builds it with its own registers).
-#define TOLVANE_BROADCAST(x) \
-  TLanes { x, x, x, x, x, x, x, x }
+// Vectors of W doubles, one register wide on the machine that uses them:
+// 8 with AVX-512, 4 with AVX2, 2 with SSE2.
+template <int W> struct TVectorOf;
+template <> struct TVectorOf<2> { typedef double T __attribute__((vector_size(2 * sizeof(double)))); };
+template <> struct TVectorOf<4> { typedef double T __attribute__((vector_size(4 * sizeof(double)))); };
+template <> struct TVectorOf<8> { typedef double T __attribute__((vector_size(8 * sizeof(double)))); };
 
-// Sums of squares of Lanes candidates for the cascades of 1..R reservoirs,
-// into out[1..R]. Inlined into each instruction-set clone below; the lanes
-// compute independently, so the widest registers of the machine give the
-// same sums as the narrowest, and a cascade's sum does not depend on the
-// reservoirs after it.
-template <int R>
+// Every element of v x (by reference: a vector returned by value would
+// depend on the caller's instruction set for its passing).
+template <typename V>
+[[gnu::always_inline]] inline void Broadcast(V& v, double x) {
+  for (int i = 0; i < static_cast<int>(sizeof(V) / sizeof(double)); ++i) v[i] = x;
+}
+
+// Sums of squares of W of the Lanes candidates, from lane first, for the
+// cascades of 1..R reservoirs, into out[1..R]. The lanes compute
+// independently, so W lanes at a time give the same sums as all at once,
+// and a cascade's sum does not depend on the reservoirs after it. Inlined
+// into the routine of each instruction set below.
+template <int R, int W>
 [[gnu::always_inline]] inline void SumSqBody(const double* runMeas, const double* rech, int n,
                                              double start, const double* c, const double* share,
-                                             double (&out)[MaxReservoirs + 1][Lanes]) {
-  TLanes C, S;
-  std::memcpy(&C, c, sizeof C);
-  std::memcpy(&S, share, sizeof S);
-  const TLanes zero = TOLVANE_BROADCAST(0.0);
+                                             int first, double (&out)[MaxReservoirs + 1][Lanes]) {
+  using V = typename TVectorOf<W>::T;
+  V C, S;
+  std::memcpy(&C, c + first, sizeof C);
+  std::memcpy(&S, share + first, sizeof S);
+  V zero, m1;
+  Broadcast(zero, 0.0);
   // The cascade starts from the first measured value; a point without
   // one (a gauge's gap) is routed and left out of the sums.
-  const TLanes m1 = TOLVANE_BROADCAST(start);
+  Broadcast(m1, start);
   // run[r] and sum[r] belong to the cascade of r + 1 reservoirs.
-  TLanes run[R], sum[R];
+  V run[R], sum[R];
   run[0] = m1;
   for (int r = 1; r < R; ++r) run[r] = C * run[r - 1];
   for (int r = 0; r < R; ++r) {
-    const TLanes d = m1 - run[r];
+    const V d = m1 - run[r];
     sum[r] = IsMeasured(runMeas[0]) ? zero + d * d : zero;
   }
   for (int t = 1; t < n; ++t) {
     const double meas = runMeas[t];
-    const double inflow = rech[t];
+    V in, m;
+    Broadcast(in, rech[t]);
     if (!IsMeasured(meas)) {
-      TLanes gapIn = TOLVANE_BROADCAST(inflow);
 #pragma GCC unroll 5
       for (int r = 0; r < R; ++r) {
-        run[r] = C * run[r] + S * gapIn;
-        gapIn = run[r];
+        run[r] = C * run[r] + S * in;
+        in = run[r];
       }
       continue;
     }
-    const TLanes m = TOLVANE_BROADCAST(meas);
-    TLanes in = TOLVANE_BROADCAST(inflow);
+    Broadcast(m, meas);
     // Unrolled, so that the runs and sums stay in registers.
 #pragma GCC unroll 5
     for (int r = 0; r < R; ++r) {
       run[r] = C * run[r] + S * in;
       in = run[r];
-      const TLanes d = m - run[r];
+      const V d = m - run[r];
       sum[r] = sum[r] + d * d;
     }
   }
   for (int r = 0; r < R; ++r)
-    for (int i = 0; i < Lanes; ++i) out[r + 1][i] = sum[r][i];
+    for (int i = 0; i < W; ++i) out[r + 1][first + i] = sum[r][i];
 }
 
-// The five cascades, built once per instruction set.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanes(
-    const double* runMeas, const double* rech, int n, double start, const double* c,
-    const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
-  SumSqBody<MaxReservoirs>(runMeas, rech, n, start, c, share, out);
-}
-
-// The cascades of 1..reservoirs alone: what the guess needs when it
-// narrows down one number of reservoirs.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SumSqLanesUpTo(
-    int reservoirs, const double* runMeas, const double* rech, int n, double start,
-    const double* c, const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
-  switch (reservoirs) {
-    case 1: SumSqBody<1>(runMeas, rech, n, start, c, share, out); break;
-    case 2: SumSqBody<2>(runMeas, rech, n, start, c, share, out); break;
-    case 3: SumSqBody<3>(runMeas, rech, n, start, c, share, out); break;
-    case 4: SumSqBody<4>(runMeas, rech, n, start, c, share, out); break;
-    default: SumSqBody<MaxReservoirs>(runMeas, rech, n, start, c, share, out); break;
+// The first needed of the Lanes candidates, W at a time: a machine with
+// fewer or narrower registers keeps the runs and sums of one block in
+// them, where all eight lanes at once would spill them to memory at every
+// step. Lanes of blocks not needed repeat the last one needed.
+template <int W>
+[[gnu::always_inline]] inline void SumSqBlocks(int reservoirs, int needed, const double* runMeas,
+                                               const double* rech, int n, double start, const double* c,
+                                               const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+  int first = 0;
+  for (; first < needed; first += W) {
+    switch (reservoirs) {
+      case 1: SumSqBody<1, W>(runMeas, rech, n, start, c, share, first, out); break;
+      case 2: SumSqBody<2, W>(runMeas, rech, n, start, c, share, first, out); break;
+      case 3: SumSqBody<3, W>(runMeas, rech, n, start, c, share, first, out); break;
+      case 4: SumSqBody<4, W>(runMeas, rech, n, start, c, share, first, out); break;
+      default: SumSqBody<MaxReservoirs, W>(runMeas, rech, n, start, c, share, first, out); break;
+    }
   }
+  for (int r = 1; r <= std::min(reservoirs, MaxReservoirs); ++r)
+    for (int i = first; i < Lanes; ++i) out[r][i] = out[r][needed - 1];
 }
+
+using TSumSqKernel = void (*)(int, int, const double*, const double*, int, double, const double*,
+                              const double*, double (&)[MaxReservoirs + 1][Lanes]);
+
+#define TOLVANE_SUM_SQ_KERNEL(name, width)                                                   \
+  void name(int reservoirs, int needed, const double* runMeas, const double* rech, int n,     \
+            double start, const double* c, const double* share,                              \
+            double (&out)[MaxReservoirs + 1][Lanes]) {                                       \
+    SumSqBlocks<width>(reservoirs, needed, runMeas, rech, n, start, c, share, out);           \
+  }
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f"))) TOLVANE_SUM_SQ_KERNEL(SumSqLanes8, 8)
+__attribute__((target("avx2"))) TOLVANE_SUM_SQ_KERNEL(SumSqLanes4, 4)
+#else
+TOLVANE_SUM_SQ_KERNEL(SumSqLanes8, 8)
+TOLVANE_SUM_SQ_KERNEL(SumSqLanes4, 4)
+#endif
+TOLVANE_SUM_SQ_KERNEL(SumSqLanes2, 2)
+#undef TOLVANE_SUM_SQ_KERNEL
+
+// The widest the machine has, or the width a test or benchmark chose.
+std::atomic<int> ChosenWidth{0};
+
+TSumSqKernel Kernel() {
+  int width = ChosenWidth.load(std::memory_order_relaxed);
+  if (width == 0) width = WidestSumSqLanes();
+  return width >= 8 ? SumSqLanes8 : width >= 4 ? SumSqLanes4 : SumSqLanes2;
+}
+
+// The cascades of 1..reservoirs (the five of the whole search, fewer where
+// the guess narrows one number of reservoirs down) of the first needed
+// candidates (at least one; the lanes after repeat the last).
+void SumSqLanesUpTo(int reservoirs, int needed, const double* runMeas, const double* rech, int n,
+                    double start, const double* c, const double* share,
+                    double (&out)[MaxReservoirs + 1][Lanes]) {
+  Kernel()(reservoirs, std::clamp(needed, 1, Lanes), runMeas, rech, n, start, c, share, out);
+}
+
+}  // namespace
+
+int WidestSumSqLanes() {
+  static const int widest = [] {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+#else
+    return 2;
+#endif
+  }();
+  return widest;
+}
+
+int UseSumSqLanes(int width) {
+  const int widest = WidestSumSqLanes();
+  const int chosen = width <= 0 ? 0 : width >= 8 ? 8 : width >= 4 ? 4 : 2;
+  ChosenWidth.store(chosen > widest ? widest : chosen, std::memory_order_relaxed);
+  return chosen == 0 ? widest : std::min(chosen, widest);
+}
+
+namespace {
 
 static_assert(AlphaCandidates % Lanes == 0, "the candidates fill whole blocks");
 
@@ -176,7 +247,7 @@ void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
       c[i] = std::exp(-candidates[k0 + i] * delta);
       share[i] = 1 - c[i];
     }
-    SumSqLanes(runMeas, rech, n, start, c, share, out);
+    SumSqLanesUpTo(MaxReservoirs, Lanes, runMeas, rech, n, start, c, share, out);
     for (int r = 1; r <= MaxReservoirs; ++r)
       for (int i = 0; i < Lanes; ++i) sumSq[r][k0 + i] = out[r][i];
   }
@@ -227,7 +298,7 @@ void SumSqOfCandidates(std::span<const double> measured, std::span<const double>
     share[i] = 1 - c[i];
   }
   // The lanes' routine counts from 1.
-  SumSqLanesUpTo(reservoirs, measured.data(), rech.data(), static_cast<int>(measured.size()),
+  SumSqLanesUpTo(reservoirs, count, measured.data(), rech.data(), static_cast<int>(measured.size()),
                  CascadeStart(measured), c, share, out);
 }
 

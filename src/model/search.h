@@ -67,3 +67,11 @@ void SumSqOfCandidatesFlushed(std::span<const double> measured, std::span<const 
                               double delta, const double (&candidates)[CascadeColumns + 1],
                               const int* ks, int count, int reservoirs,
                               double (&out)[MaxReservoirs + 1][GuessLanes]);
+
+// The sums of squares go Lanes candidates to a pass, in registers as wide
+// as the machine has: 8 doubles with AVX-512, 4 with AVX2, 2 otherwise.
+// Every width gives the same sums to the last bit.
+int WidestSumSqLanes();
+// For tests and benchmarks: the passes from now on in registers of width
+// doubles at most (0: the widest again); returns the width used.
+int UseSumSqLanes(int width);
