@@ -57,11 +57,11 @@ TSnowGroup::TSnowGroup(bool available, double factorTop, QWidget* parent)
   SnowFactorSpin = spin("SnowFactorSpin", "Degree-day factor (mm per degree C per time unit)",
                         FactorTop, 3);
   // The unit in the caption: per time unit of the record, an hour or a day.
-  FactorCaption = new QLabel("Degree-day fa&ctor (mm per °C per time unit)", this);
+  FactorCaption = new QLabel("Degree-day fac&tor (mm per °C per time unit)", this);
   FactorCaption->setBuddy(SnowFactorSpin);
   SnowFactorSlider = slider("SnowFactorSlider", "Degree-day factor slider");
   SnowWeightSpin = spin("SnowWeightSpin", "Weight of the pack's temperature memory", SnowWeightHigh, 3);
-  WeightCaption = new QLabel("Thermal &memory weight", this);
+  WeightCaption = new QLabel("Thermal memor&y weight", this);
   WeightCaption->setBuddy(SnowWeightSpin);
   SnowWeightSlider = slider("SnowWeightSlider", "Thermal memory weight slider");
 

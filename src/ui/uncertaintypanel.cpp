@@ -197,11 +197,11 @@ void TUncertaintyPanel::MakeDottyChart() {
 
 void TUncertaintyPanel::LayOutControls() {
   auto* grid = new QGridLayout;
-  grid->addWidget(Caption(this, "&Method", MethodBox), 0, 0);
+  grid->addWidget(Caption(this, "Met&hod", MethodBox), 0, 0);
   grid->addWidget(MethodBox, 0, 1, 1, 3);
   grid->addWidget(Caption(this, "Num&ber of samples", SamplesSpin), 1, 0);
   grid->addWidget(SamplesSpin, 1, 1);
-  grid->addWidget(Caption(this, "See&d", SeedSpin), 1, 2);
+  grid->addWidget(Caption(this, "S&eed", SeedSpin), 1, 2);
   grid->addWidget(SeedSpin, 1, 3);
   auto* run = new QHBoxLayout;
   run->addWidget(SampleButton);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QLabel>
+#include <QMap>
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QCheckBox>
@@ -252,6 +253,37 @@ private slots:
     QVERIFY(!panel->Samples().front().SnowPack.Snow);
     for (const auto& p : pack) QCOMPARE(box->findText(p.Caption), -1);
     QVERIFY(box->findText("Maximum storage (mm)") >= 0);
+  }
+
+  // Alt and a letter reaches one control: on each page of the window
+  // (the Fit page with every group shown, the Uncertainty page) no two
+  // visible captions, buttons or tabs share a mnemonic.
+  void eachPageHasOneControlPerMnemonic() {
+    TProgram program;
+    TScratchDir dir;
+    QVERIFY(ImportWinters(program, dir.File("winters.csv")));
+    Cal<QCheckBox>("SnowCheck")->click();
+    auto* tabs = Cal<QTabWidget>("CalibrationTabs");
+    for (int page = 0; page < tabs->count(); ++page) {
+      tabs->setCurrentIndex(page);
+      Settle();
+      QStringList texts;
+      for (int t = 0; t < tabs->count(); ++t) texts << tabs->tabText(t);
+      for (QWidget* w : CalibrationWindow()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(CalibrationWindow())) continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+      }
+      QMap<QChar, QString> seen;
+      for (const QString& text : texts) {
+        const auto at = QRegularExpression("&([^&])").match(text);
+        if (!at.hasMatch()) continue;
+        const QChar key = at.captured(1).at(0).toLower();
+        QVERIFY2(!seen.contains(key), qPrintable(QString("page %1: \"%2\" and \"%3\"").arg(page).arg(seen[key], text)));
+        seen[key] = text;
+      }
+      QVERIFY(seen.size() > 8);
+    }
   }
 };
 
