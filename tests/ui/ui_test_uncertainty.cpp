@@ -221,6 +221,8 @@ private slots:
     Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
     Cal<QComboBox>("MethodBox")->setCurrentIndex(1);
     QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), 20000);
+    // Nothing sampled yet: the empty figure is already the posterior's.
+    QCOMPARE(Cal<QComboBox>("DottyParameterBox")->accessibleName(), QString("Parameter of the posterior"));
     QSignalSpy band(Panel(), &TUncertaintyPanel::BandChanged);
     QVERIFY(Sample(1500, 3));
     QVERIFY(!Cal<QDoubleSpinBox>("ThresholdSpin")->isEnabled());
