@@ -105,7 +105,9 @@ TCalibrationChart::TCalibrationChart(QWidget* parent) : QChartView(new QChart, p
 
   TimeAxis = MakeAxis("Time");
   RunoffAxis = MakeAxis("Runoff (mm per time unit)");
-  RainAxis = MakeAxis("Rain, recharge (mm per time unit)");
+  // Short enough to read whole beside a chart a few hundred pixels high;
+  // the bars are depths of one time step each.
+  RainAxis = MakeAxis("Rain, recharge (mm)");
   RainAxis->setReverse(true);
   chart->addAxis(TimeAxis, Qt::AlignBottom);
   chart->addAxis(RunoffAxis, Qt::AlignLeft);

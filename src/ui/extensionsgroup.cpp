@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -67,7 +68,13 @@ TExtensionsGroup::TExtensionsGroup(double petMean, QWidget* parent)
   BaseAlphaSpin->setSingleStep(0.001);
   BaseAlphaSpin->setKeyboardTracking(false);
   BaseAlphaSpin->setSuffix(" per time unit");
-  BaseAlphaSpin->setMinimumWidth(BaseAlphaSpin->sizeHint().width());
+  // A spin box's hint measures its text to 18 characters only, which cut
+  // the suffix short: widened by the rest.
+  BaseAlphaSpin->ensurePolished();
+  const QString widest = BaseAlphaSpin->textFromValue(BaseAlphaHigh) + BaseAlphaSpin->suffix();
+  const QFontMetrics metrics = BaseAlphaSpin->fontMetrics();
+  BaseAlphaSpin->setMinimumWidth(BaseAlphaSpin->sizeHint().width() + metrics.horizontalAdvance(widest) -
+                                 metrics.horizontalAdvance(widest.left(18)));
   AlphaCaption = new QLabel("Reaction &factor", this);
   AlphaCaption->setBuddy(BaseAlphaSpin);
   BaseAlphaSlider = slider("BaseAlphaSlider", "Slow reaction factor slider");
