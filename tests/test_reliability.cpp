@@ -112,6 +112,8 @@ TEST_F(Reliability, ModelFilesOutOfRangeOrBrokenAreRefusedByKey) {
       {Replaced(good, "\"source\": \"\"", "\"source\": \"\", \"alpha\": 0.5"),
        "the key \"alpha\" is given twice"},
       {Replaced(good, "\"reservoirs\": 3,", "\"reservoirs\": 3"), "no JSON text (line 8, column"},
+      {Replaced(good, "\"max_escape\": 0.5", "\"max_escape\": 1e400"),
+       "holds a number beyond the range of the program (number overflow parsing '1e400')"},
       {"{" + std::string(ModelFileMostBytes, ' ') + "}", "a model file holds at most"},
   };
   for (const auto& [text, says] : cases) {

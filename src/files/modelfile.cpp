@@ -118,6 +118,13 @@ TReadJson ParseRefusingTwins(const std::string& text, std::vector<std::string>& 
     why = colon == std::string::npos ? why : why.substr(colon + 2);
     throw TModelFault{"is not a model file: no JSON text (" + PlaceOf(text, e.byte ? e.byte - 1 : 0) +
                       ": " + Printable(why, 120) + ")"};
+  } catch (const TReadJson::out_of_range& e) {
+    // Read as JSON, but a number lies beyond a double's range (1e400):
+    // said so, in the file's words, not the library's.
+    std::string why = e.what();
+    const auto tag = why.find("] ");
+    why = tag == std::string::npos ? why : why.substr(tag + 2);
+    throw TModelFault{"holds a number beyond the range of the program (" + Printable(why, 120) + ")"};
   } catch (const TReadJson::exception& e) {
     throw TModelFault{"is not a model file: no JSON text (" + Printable(e.what(), 120) + ")"};
   }

@@ -98,6 +98,9 @@ void TUncertaintyPanel::MethodBoxChange() {
   SamplesSpin->setValue(BayesChosen() ? BayesRuns : GlueSamples);
   for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSpin, ThresholdSlider})
     w->setEnabled(Table && !BayesChosen());
+  // The threshold is GLUE's alone: not shown beside the posterior.
+  for (QWidget* w : std::initializer_list<QWidget*>{ThresholdCaption, ThresholdSpin, ThresholdSlider})
+    w->setVisible(!BayesChosen());
   // Before anything is sampled the empty figure and its captions are those
   // of the method chosen; after, those of the method that sampled.
   if (FSamples.empty() && !FPosterior && !BayesRunning) ShowPosteriorSeries(BayesChosen());

@@ -221,8 +221,10 @@ private slots:
     Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
     Cal<QComboBox>("MethodBox")->setCurrentIndex(1);
     QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), 20000);
-    // Nothing sampled yet: the empty figure is already the posterior's.
+    // Nothing sampled yet: the empty figure is already the posterior's, and
+    // GLUE's threshold is not shown.
     QCOMPARE(Cal<QComboBox>("DottyParameterBox")->accessibleName(), QString("Parameter of the posterior"));
+    QVERIFY(!Cal<QDoubleSpinBox>("ThresholdSpin")->isVisibleTo(Panel()));
     QSignalSpy band(Panel(), &TUncertaintyPanel::BandChanged);
     QVERIFY(Sample(1500, 3));
     QVERIFY(!Cal<QDoubleSpinBox>("ThresholdSpin")->isEnabled());
@@ -281,6 +283,7 @@ private slots:
     QCOMPARE(parameter->findText("Lag-one correlation of the residuals"), -1);
     QCOMPARE(Read(dotty, QAccessible::Description), QString());
     QCOMPARE(parameter->accessibleName(), QString("Parameter of the dotty plot"));
+    QVERIFY(Cal<QDoubleSpinBox>("ThresholdSpin")->isVisibleTo(Panel()));
     QVERIFY(!Cal<QLabel>("ScoreLabel")->isVisibleTo(Panel()));
     const auto dots = dotty->chart()->series();
     for (const QAbstractSeries* s : dots) QCOMPARE(s->isVisible(), s->name().contains("ehavioural"));
