@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "ui/baseform.h"
+#include "ui/drawnparameters.h"
 #include "ui/criteriatext.h"
 #include "ui/uncertaintypanel.h"
 
@@ -35,31 +36,21 @@ QString Percent(double share) { return FixedFigure(100 * share, 1) + " %"; }
 // thousand draws, few enough that each holds some.
 constexpr int MarginalBins = 25;
 
-// The parameters of the posterior figure: their caption, the scale they
-// were sampled on and their value in a draw; the slow path's and the snow
-// pack's only when sampled.
+// The parameters of the posterior figure and the scale each was sampled
+// on: every one drawn, the error model's among them.
 struct TPosteriorParameter {
-  const char* Caption;
+  TDrawn Which;
   TMarginalScale Scale;
-  double (*Value)(const TPosteriorSample&);
-  bool SlowPath, Snow;
 };
-using TP = TPosteriorSample;
 constexpr TMarginalScale Linear = TMarginalScale::Linear, Log = TMarginalScale::Log;
 const TPosteriorParameter PosteriorParameters[] = {
-    {"Maximum storage (mm)", Log, [](const TP& s) { return s.Store.MaxSto; }, false, false},
-    {"Initial storage (mm)", Linear, [](const TP& s) { return s.Store.IniSto; }, false, false},
-    {"Maximum escape rate (mm per time unit)", Linear, [](const TP& s) { return s.Store.MaxEsc; }, false, false},
-    {"Share of the slow path", Linear, [](const TP& s) { return s.BaseShare; }, true, false},
-    {"Slow reaction factor (per time unit)", Log, [](const TP& s) { return s.BaseAlpha; }, true, false},
-    {"Degree-day factor (mm per degree C per time unit)", Linear, [](const TP& s) { return s.SnowPack.SnowFactor; }, false, true},
-    {"Thermal memory weight of the snow pack", Linear, [](const TP& s) { return s.SnowPack.SnowWeight; }, false, true},
-    {"Rain/snow threshold (degrees C)", Linear, [](const TP& s) { return s.SnowPack.SnowThreshold; }, false, true},
-    {"Reservoirs", TMarginalScale::Whole, [](const TP& s) { return double(s.NrOfRes); }, false, false},
-    {"Alpha (per time unit)", Log, [](const TP& s) { return s.Alpha; }, false, false},
-    {"Mean of the residuals (transformed flows)", Linear, [](const TP& s) { return s.Error.Mean; }, false, false},
-    {"Sigma of the residuals (transformed flows)", Log, [](const TP& s) { return s.Error.Sigma; }, false, false},
-    {"Lag-one correlation of the residuals", Linear, [](const TP& s) { return s.Error.Phi; }, false, false},
+    {TDrawn::MaxSto, Log},           {TDrawn::IniSto, Linear},
+    {TDrawn::MaxEsc, Linear},        {TDrawn::BaseShare, Linear},
+    {TDrawn::BaseAlpha, Log},        {TDrawn::SnowFactor, Linear},
+    {TDrawn::SnowWeight, Linear},    {TDrawn::SnowThreshold, Linear},
+    {TDrawn::Reservoirs, TMarginalScale::Whole}, {TDrawn::Alpha, Log},
+    {TDrawn::ErrorMean, Linear},     {TDrawn::ErrorSigma, Log},
+    {TDrawn::ErrorPhi, Linear},
 };
 
 QString Figure(double value) { return QString::number(value, 'g', 4); }
@@ -240,9 +231,8 @@ void TUncertaintyPanel::FillPosteriorParameters() {
   const QString was = DottyParameterBox->currentText();
   DottyParameterBox->clear();
   for (std::size_t i = 0; i < std::size(PosteriorParameters); ++i) {
-    const TPosteriorParameter& p = PosteriorParameters[i];
-    if ((!p.SlowPath || Used.SlowPath) && (!p.Snow || Used.Snow))
-      DottyParameterBox->addItem(p.Caption, static_cast<int>(i));
+    const TDrawn which = PosteriorParameters[i].Which;
+    if (Drawn(which, Used.SlowPath, Used.Snow)) DottyParameterBox->addItem(DrawnCaption(which), static_cast<int>(i));
   }
   DottyParameterBox->setCurrentIndex(std::max(DottyParameterBox->findText(was), 0));
   ShowPosteriorSeries(true);
@@ -255,8 +245,9 @@ void TUncertaintyPanel::ShowPosteriorDots() {
   PosteriorBars->lowerSeries()->clear();
   if (!FPosterior || index < 0 || index >= static_cast<int>(std::size(PosteriorParameters))) return;
   const TPosteriorParameter& p = PosteriorParameters[index];
+  const char* caption = DrawnCaption(p.Which);
   std::vector<double> values;
-  for (const TPosteriorSample& s : FPosterior->Draws) values.push_back(p.Value(s));
+  for (const TPosteriorSample& s : FPosterior->Draws) values.push_back(DrawnValue(p.Which, s));
   // A log axis names only powers of ten: a posterior within one decade is
   // shown and binned on a linear one.
   TMarginalScale scale = p.Scale;
@@ -264,7 +255,7 @@ void TUncertaintyPanel::ShowPosteriorDots() {
   if (scale == Log && !values.empty() && *high < 10 * *low) scale = Linear;
   const TMarginal m = PosteriorMarginal(values, scale, MarginalBins);
   if (m.Shares.empty()) {
-    DottyChart->setAccessibleDescription(MarginalText(p.Caption, m, 0));
+    DottyChart->setAccessibleDescription(MarginalText(caption, m, 0));
     return;
   }
   QList<QPointF> top, base;
@@ -277,34 +268,20 @@ void TUncertaintyPanel::ShowPosteriorDots() {
   base << QPointF(m.Edges.front(), 0) << QPointF(m.Edges.back(), 0);
   PosteriorBars->upperSeries()->replace(top);
   PosteriorBars->lowerSeries()->replace(base);
-  const double best = p.Value(FPosterior->Best), mark = highest * 1.04;
+  const double best = DrawnValue(p.Which, FPosterior->Best), mark = highest * 1.04;
   PosteriorRange->replace({QPointF(m.Q05, 0), QPointF(m.Q05, mark), QPointF(m.Q95, mark), QPointF(m.Q95, 0)});
   PosteriorBest->replace({QPointF(best, 0), QPointF(best, mark)});
-  ShowPosteriorAxes(p.Caption, scale == Log, std::min(m.Edges.front(), best),
+  ShowPosteriorAxes(caption, scale == Log, std::min(m.Edges.front(), best),
                     std::max(m.Edges.back(), best), mark);
-  DottyChart->setAccessibleDescription(MarginalText(p.Caption, m, best));
+  DottyChart->setAccessibleDescription(MarginalText(caption, m, best));
 }
 
 // The axes of the posterior figure: the parameter on the scale it was
 // sampled on, the share of the draws up from 0.
 void TUncertaintyPanel::ShowPosteriorAxes(const char* caption, bool log, double low, double high,
                                           double top) {
-  QAbstractAxis* x = log ? static_cast<QAbstractAxis*>(DottyLogX) : DottyX;
-  QAbstractAxis* other = log ? static_cast<QAbstractAxis*>(DottyX) : DottyLogX;
-  for (QAbstractSeries* series : PosteriorSeries()) {
-    if (series->attachedAxes().contains(other)) series->detachAxis(other);
-    if (!series->attachedAxes().contains(x)) series->attachAxis(x);
-  }
-  other->hide();
-  x->show();
-  x->setTitleText(caption);
-  if (log) {
-    DottyLogX->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high))));
-  } else {
-    const double margin = high > low ? (high - low) / 20 : 0.5;
-    DottyX->setRange(low - margin, high + margin);
-    DottyX->applyNiceNumbers();
-  }
+  UseXAxis(log, PosteriorSeries())->setTitleText(caption);
+  SetXRange(log, low, high);
   DottyY->setTitleText("Share of the posterior draws (%)");
   DottyY->setRange(0, top * 1.05);
   DottyY->applyNiceNumbers();

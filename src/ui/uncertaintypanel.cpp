@@ -28,6 +28,7 @@
 
 #include "base/numformat.h"
 #include "ui/baseform.h"
+#include "ui/drawnparameters.h"
 #include "ui/criteriatext.h"
 
 namespace {
@@ -40,24 +41,18 @@ constexpr double FirstBestShare = 0.1;
 // The parameters of a dotty plot: their caption and value; the maximum
 // storage and the slow reaction factor were sampled on a log scale and
 // are shown so.
+// The dots of GLUE: every parameter drawn but the error model's, the
+// maximum storage and the slow reaction factor (sampled on a log scale) on
+// a log axis.
 struct TDottyParameter {
-  const char* Caption;
+  TDrawn Which;
   bool Log;
-  double (*Value)(const TUncertaintySample&);
-  bool SlowPath;  // only when the slow path was sampled
-  bool Snow;      // only when the snow pack was sampled
 };
 const TDottyParameter DottyParameters[] = {
-    {"Maximum storage (mm)", true, [](const TUncertaintySample& s) { return s.Store.MaxSto; }, false, false},
-    {"Initial storage (mm)", false, [](const TUncertaintySample& s) { return s.Store.IniSto; }, false, false},
-    {"Maximum escape rate (mm per time unit)", false, [](const TUncertaintySample& s) { return s.Store.MaxEsc; }, false, false},
-    {"Share of the slow path", false, [](const TUncertaintySample& s) { return s.BaseShare; }, true, false},
-    {"Slow reaction factor (per time unit)", true, [](const TUncertaintySample& s) { return s.BaseAlpha; }, true, false},
-    {"Reservoirs", false, [](const TUncertaintySample& s) { return double(s.NrOfRes); }, false, false},
-    {"Alpha (per time unit)", false, [](const TUncertaintySample& s) { return s.Alpha; }, false, false},
-    {"Degree-day factor (mm per degree C per time unit)", false, [](const TUncertaintySample& s) { return s.SnowPack.SnowFactor; }, false, true},
-    {"Thermal memory weight of the snow pack", false, [](const TUncertaintySample& s) { return s.SnowPack.SnowWeight; }, false, true},
-    {"Rain/snow threshold (degrees C)", false, [](const TUncertaintySample& s) { return s.SnowPack.SnowThreshold; }, false, true},
+    {TDrawn::MaxSto, true},     {TDrawn::IniSto, false},     {TDrawn::MaxEsc, false},
+    {TDrawn::BaseShare, false}, {TDrawn::BaseAlpha, true},   {TDrawn::Reservoirs, false},
+    {TDrawn::Alpha, false},     {TDrawn::SnowFactor, false}, {TDrawn::SnowWeight, false},
+    {TDrawn::SnowThreshold, false},
 };
 
 QLabel* Caption(QWidget* parent, const char* text, QWidget* buddy) {
@@ -131,7 +126,7 @@ void TUncertaintyPanel::MakeSamplingControls() {
   for (QWidget* w : {static_cast<QWidget*>(ThresholdSpin), static_cast<QWidget*>(ThresholdSlider)})
     w->setEnabled(false);
 
-  auto figure = [this](const char* name, const char* caption) {
+  const auto figure = [this](const char* name, const char* caption) {
     return MakeFigureLabel(this, name, caption, true);
   };
   BehaviouralLabel = figure("BehaviouralLabel", "Behavioural samples");
@@ -317,8 +312,8 @@ void TUncertaintyPanel::SamplingFinished() {
     const QSignalBlocker b(DottyParameterBox);
     DottyParameterBox->clear();
     for (std::size_t i = 0; i < std::size(DottyParameters); ++i)
-      if ((!DottyParameters[i].SlowPath || Used.SlowPath) && (!DottyParameters[i].Snow || Used.Snow))
-        DottyParameterBox->addItem(DottyParameters[i].Caption, static_cast<int>(i));
+      if (Drawn(DottyParameters[i].Which, Used.SlowPath, Used.Snow))
+        DottyParameterBox->addItem(DrawnCaption(DottyParameters[i].Which), static_cast<int>(i));
   }
   const std::optional<TBehavioural> chosen = std::move(ResultBehavioural);
   {
@@ -429,7 +424,7 @@ void TUncertaintyPanel::ShowDots(bool axes) {
   for (std::size_t i = 0; i < FSamples.size(); ++i) {
     const TUncertaintySample& s = FSamples[i];
     if (!s.Valid || !std::isfinite(s.Objective)) continue;
-    const double value = p.Value(s);
+    const double value = DrawnValue(p.Which, s);
     if (!std::isfinite(value) || (p.Log && value <= 0)) continue;
     const QPointF point(value, std::max(s.Objective, Low));
     (member[i] ? kept : left) << point;
@@ -441,29 +436,42 @@ void TUncertaintyPanel::ShowDots(bool axes) {
   Kept->replace(kept);
   // The axis after the dots: a log axis never sees another parameter's 0
   // or below.
-  QAbstractAxis* x = p.Log ? static_cast<QAbstractAxis*>(DottyLogX) : DottyX;
-  QAbstractAxis* other = p.Log ? static_cast<QAbstractAxis*>(DottyX) : DottyLogX;
-  for (QScatterSeries* series : {Left, Kept}) {
-    if (series->attachedAxes().contains(other)) series->detachAxis(other);
-    if (!series->attachedAxes().contains(x)) series->attachAxis(x);
-  }
-  other->hide();
-  x->show();
+  QAbstractAxis* x = UseXAxis(p.Log, {Left, Kept});
   // A new threshold moves dots between the two series only: the axes, whose
   // layout costs more than the dots, stay.
   if (!axes) return;
-  x->setTitleText(p.Caption);
+  x->setTitleText(DrawnCaption(p.Which));
   DottyY->setTitleText(ObjectiveName(Used.Objective));
   if (!any) return;
-  if (p.Log) {
-    DottyLogX->setRange(std::pow(10, std::floor(std::log10(xLow))), std::pow(10, std::ceil(std::log10(xHigh))));
-  } else {
-    const double margin = xHigh > xLow ? (xHigh - xLow) / 20 : 0.5;
-    DottyX->setRange(xLow - margin, xHigh + margin);
-    DottyX->applyNiceNumbers();
-  }
+  SetXRange(p.Log, xLow, xHigh);
   DottyY->setRange(Low, High + (High - Low) / 20);
   DottyY->applyNiceNumbers();
+}
+
+// The dotty plot's log or linear x axis, the series attached to it alone
+// and the other axis hidden.
+QAbstractAxis* TUncertaintyPanel::UseXAxis(bool log, const std::vector<QAbstractSeries*>& series) {
+  QAbstractAxis* x = log ? static_cast<QAbstractAxis*>(DottyLogX) : DottyX;
+  QAbstractAxis* other = log ? static_cast<QAbstractAxis*>(DottyX) : DottyLogX;
+  for (QAbstractSeries* s : series) {
+    if (s->attachedAxes().contains(other)) s->detachAxis(other);
+    if (!s->attachedAxes().contains(x)) s->attachAxis(x);
+  }
+  other->hide();
+  x->show();
+  return x;
+}
+
+// The x axis over low..high: whole decades on the log axis, a twentieth
+// more on each side on the linear one.
+void TUncertaintyPanel::SetXRange(bool log, double low, double high) {
+  if (log) {
+    DottyLogX->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high))));
+  } else {
+    const double margin = high > low ? (high - low) / 20 : 0.5;
+    DottyX->setRange(low - margin, high + margin);
+    DottyX->applyNiceNumbers();
+  }
 }
 
 void TUncertaintyPanel::SetSampling(bool on) {

@@ -23,6 +23,7 @@
 #include "model/uncertainty.h"
 #include "ui/backgroundjob.h"
 
+class QAbstractAxis;
 class QAbstractSeries;
 class QAreaSeries;
 class QChartView;
@@ -102,6 +103,8 @@ private:
   void FillPosteriorParameters();
   void ShowPosteriorDots();
   void ShowPosteriorAxes(const char* caption, bool log, double low, double high, double top);
+  QAbstractAxis* UseXAxis(bool log, const std::vector<QAbstractSeries*>& series);
+  void SetXRange(bool log, double low, double high);
   void Select();
   void Show(const std::optional<TBehavioural>& chosen, const std::string& error);
   void ShowDots(bool axes);
