@@ -80,6 +80,8 @@ TUncertaintyPanel::TUncertaintyPanel(const TRecord& record, TWorkPool* pool,
   connect(ThresholdSlider, &QSlider::valueChanged, this, &TUncertaintyPanel::ThresholdSliderMove);
   connect(DottyParameterBox, &QComboBox::currentIndexChanged, this,
           &TUncertaintyPanel::DottyParameterChange);
+  // The predictive band first, as the batch tool's uncertainty gives it.
+  MethodBox->setCurrentIndex(1);
 }
 
 // The number of samples, the seed, the run and its progress, the

@@ -190,6 +190,7 @@ private slots:
     QVERIFY(!Control<QLabel>(form, "ComparisonLabel")->text().isEmpty());
     // Its uncertainty, sampled: the behavioural count, containing ratio and
     // band width are read with their values.
+    Control<QComboBox>(form, "MethodBox")->setCurrentIndex(0);
     Control<QSpinBox>(form, "SamplesSpin")->setValue(60);
     QSignalSpy sampling(form->UncertaintyPart(), &TUncertaintyPanel::SamplingChanged);
     Control<QPushButton>(form, "SampleButton")->click();

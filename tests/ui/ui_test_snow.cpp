@@ -144,6 +144,7 @@ private slots:
     // warmer the threshold, the more snow).
     auto* panel = CalibrationWindow()->UncertaintyPart();
     Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QComboBox>("MethodBox")->setCurrentIndex(0);
     Cal<QSpinBox>("SamplesSpin")->setValue(60);
     QSignalSpy changed(panel, &TUncertaintyPanel::SamplingChanged);
     Cal<QPushButton>("SampleButton")->click();
@@ -218,6 +219,7 @@ private slots:
     QCOMPARE(lastOf("alpha ([0-9.]+)"), Fixed(drawn.Alpha, 3));
 
     Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QComboBox>("MethodBox")->setCurrentIndex(0);
     Cal<QSpinBox>("SamplesSpin")->setValue(40);
     auto* panel = CalibrationWindow()->UncertaintyPart();
     QSignalSpy changed(panel, &TUncertaintyPanel::SamplingChanged);

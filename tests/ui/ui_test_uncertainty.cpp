@@ -96,6 +96,7 @@ private slots:
     TProgram program;
     const TSheetState sheet = OpenExampleSheet(program);
     QVERIFY(CalibrationWindow());
+    Cal<QComboBox>("MethodBox")->setCurrentIndex(0);
     QVERIFY(!Cal<QDoubleSpinBox>("ThresholdSpin")->isEnabled());
     QVERIFY(Sample(150, 7));
     QCOMPARE(Panel()->Samples().size(), std::size_t{150});
@@ -176,6 +177,7 @@ private slots:
     TProgram program;
     const TSheetState sheet = OpenExampleSheet(program);
     QVERIFY(CalibrationWindow());
+    Cal<QComboBox>("MethodBox")->setCurrentIndex(0);
     QVERIFY(Sample(40, 3));
     const auto first = Panel()->Samples();
     auto reached = std::make_shared<QSemaphore>();
@@ -219,7 +221,8 @@ private slots:
     OpenExampleSheet(program);
     QVERIFY(CalibrationWindow());
     Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
-    Cal<QComboBox>("MethodBox")->setCurrentIndex(1);
+    // The window opens on the predictive band, as the batch tool does.
+    QCOMPARE(Cal<QComboBox>("MethodBox")->currentIndex(), 1);
     QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), 20000);
     // Nothing sampled yet: the empty figure is already the posterior's, and
     // GLUE's threshold is not shown.
