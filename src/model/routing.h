@@ -37,6 +37,21 @@ TPreReservoirOutcome RoutePreReservoir(std::span<const double> time, std::span<c
                                        std::span<double> rech, std::span<const double> pet = {},
                                        double petMean = 0);
 
+// One store of several routed through the pre-reservoir side by side.
+struct TPreReservoirLane {
+  TStoreParameters Store;
+  std::span<const double> Rain;
+  std::span<double> Rech;
+  std::span<const double> Pet;  // none: the design's escape
+  double PetMean = 0;
+};
+
+// RoutePreReservoir of every lane over one time axis, each value the same
+// to the last bit; outcomes as many as lanes. A few stores go through one
+// pass, so that their chains of dependent steps (a division each) overlap.
+void RoutePreReservoirs(std::span<const double> time, std::span<const TPreReservoirLane> lanes,
+                        TRouteVariant variant, std::span<TPreReservoirOutcome> outcomes);
+
 // The mean of a potential evaporation series (0 for none).
 double PetMeanOf(std::span<const double> pet);
 // The mean a sampled run scales its escape by: the one given (above 0), or
