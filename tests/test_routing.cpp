@@ -287,3 +287,46 @@ TEST(RoutingLanes, SideBySideAsEachAlone) {
   }
   UseSumSqLanes(0);
 }
+
+// Cascades side by side against RouteCascadeRows of each alone (and its
+// slow flow added after), for every register width: numbers of
+// reservoirs mixed, more lanes of one number than a pass holds, two
+// lengths, lanes with and without a slow flow.
+TEST(RoutingLanes, CascadesSideBySideAsEachAlone) {
+  const std::size_t lengths[] = {300, 17};
+  std::vector<double> rech(300), slow(300);
+  for (std::size_t t = 0; t < rech.size(); ++t) {
+    rech[t] = t % 9 < 3 ? 12.0 / static_cast<double>(1 + t % 9) : 0.0;
+    slow[t] = 0.2 + 0.01 * static_cast<double>(t % 13);
+  }
+  const std::size_t lanes = 13;
+  for (int width : {2, 4, 8}) {
+    if (width > WidestSumSqLanes()) continue;
+    UseSumSqLanes(width);
+    SCOPED_TRACE(width);
+    std::vector<TCascadeLane> together(lanes);
+    std::vector<std::vector<double>> out(lanes), alone(lanes);
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const std::size_t n = lengths[k % 4 == 3 ? 1 : 0];
+      const int reservoirs = k < 6 ? 5 : 1 + static_cast<int>(k % 5);
+      const double alpha = 0.003 * std::pow(2.7, static_cast<double>(k % 7)), delta = k % 2 ? 1.0 : 0.5;
+      const double first = 0.5 + static_cast<double>(k);
+      out[k].assign(n, -7);
+      together[k] = {alpha, delta, first, reservoirs, rech, k % 3 ? std::span<const double>(slow) : std::span<const double>(), out[k]};
+      std::vector<std::vector<double>> rows(static_cast<std::size_t>(reservoirs), std::vector<double>(n));
+      std::vector<double*> pointers;
+      for (auto& row : rows) pointers.push_back(row.data());
+      RouteCascadeRows(alpha, delta, first, std::span(rech).first(n), pointers);
+      alone[k] = rows.back();
+      if (k % 3)
+        for (std::size_t t = 0; t < n; ++t) alone[k][t] += slow[t];
+    }
+    RouteCascades(together);
+    for (std::size_t k = 0; k < lanes; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(out[k].size(), alone[k].size());
+      EXPECT_EQ(std::memcmp(out[k].data(), alone[k].data(), out[k].size() * sizeof(double)), 0);
+    }
+  }
+  UseSumSqLanes(0);
+}

@@ -111,6 +111,8 @@ void QuickRunsNear(std::span<const double> times, std::span<const TQuickCandidat
     }
     RoutePreReservoirs(times.first(n), std::span(lanes, count), TRouteVariant::Analysis,
                        std::span(outcomes, count));
+    TCascadeLane cascades[Most];
+    std::size_t routedCount = 0;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = at + k;
       const TExtensions& e = candidates[i].Extensions;
@@ -121,8 +123,17 @@ void QuickRunsNear(std::span<const double> times, std::span<const TQuickCandidat
                                             AlphaCandidateTable(), hint, &found[i]);
       if (!pair.Valid) continue;
       runs[i] = {true, pair.NrOfRes, AlphaCandidateTable()[pair.Candidate]};
-      Cascade(scratch[k], routed, runs[i].NrOfRes, runs[i].Alpha, e, calculated[i]);
+      calculated[i].resize(n);
+      cascades[routedCount++] = {runs[i].Alpha,
+                                 routed.Delta,
+                                 CascadeStart(routed.Target),
+                                 runs[i].NrOfRes,
+                                 routed.Recharge,
+                                 e.SlowPath ? std::span<const double>(scratch[k].Slow) : std::span<const double>(),
+                                 calculated[i]};
     }
+    // The cascades of the pairs chosen, side by side too.
+    RouteCascades(std::span(cascades, routedCount));
   }
 }
 

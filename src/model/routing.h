@@ -75,6 +75,20 @@ void RouteSlowPath(double share, double alpha, double delta, std::span<const dou
 void RouteCascadeRows(double alpha, double delta, double firstRunoff, std::span<const double> rech,
                       std::span<double* const> rows);
 
+// One cascade of several routed side by side.
+struct TCascadeLane {
+  double Alpha = 0, Delta = 0, FirstRunoff = 0;
+  int Reservoirs = 1;             // 1 to MaxReservoirs
+  std::span<const double> Rech;   // at least as long as Out
+  std::span<const double> Slow;   // added to the outflow where given
+  std::span<double> Out;          // the last reservoir's outflow
+};
+
+// Out of every lane: the values RouteCascadeRows gives the last of its
+// rows (plus Slow, as one addition), to the last bit. Lanes of one length
+// go through together.
+void RouteCascades(std::span<const TCascadeLane> lanes);
+
 // The determination takes a measured runoff below MinRunoff as MinRunoff,
 // and refuses a runoff or a time series whose range is below MinVariation.
 constexpr double MinRunoff = 0.001;
