@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "dm/dmquorell.h"
 #include "dm/workspacerouting.h"
 #include "model/routing.h"
+#include "model/search.h"
 #include "support/test_support.h"
 
 namespace {
@@ -208,3 +212,121 @@ TEST_F(Routing, CascadeUsesTheLastStepThroughout) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several stores routed side by side against each routed alone: the
+// recharge to the last bit and the same outcome, for every register width.
+struct TLaneCase {
+  const char* Name;
+  std::size_t Lanes;
+  int PetKinds;  // 0 none, 1 one series for all, 2 two series, some lanes without
+  double FallAt;  // a step backwards at this point (0: none)
+  bool NoStorage; // one lane's maximum storage 0
+  TRouteVariant Variant = TRouteVariant::Analysis;
+};
+
+void ExpectLanesAsAlone(const TLaneCase& c) {
+  const std::size_t n = 400;
+  std::vector<double> time(n), rainA(n), rainB(n), petA(n), petB(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    time[i] = static_cast<double>(i) + (i % 7 == 3 ? 0.5 : 0.0);
+    // Wet spells and dry seasons, and rain that overflows the stores.
+    rainA[i] = (i / 40) % 3 == 2 ? 0.0 : std::fmod(static_cast<double>(i) * 7.3, 13.0) * (i % 5 == 0 ? 6 : 1);
+    rainB[i] = i % 11 < 4 ? 25.0 - static_cast<double>(i % 11) : 0.1 * static_cast<double>(i % 3);
+    petA[i] = 2 + 1.5 * std::sin(static_cast<double>(i) / 58.0);
+    petB[i] = 0.3 + 0.001 * static_cast<double>(i);
+  }
+  if (c.FallAt > 0) time[static_cast<std::size_t>(c.FallAt)] = time[static_cast<std::size_t>(c.FallAt) - 1] - 1;
+  std::vector<TPreReservoirLane> lanes(c.Lanes);
+  std::vector<std::vector<double>> alone(c.Lanes, std::vector<double>(n, -7)),
+      together(c.Lanes, std::vector<double>(n, -7));
+  std::vector<TPreReservoirOutcome> expected(c.Lanes), outcomes(c.Lanes);
+  for (std::size_t k = 0; k < c.Lanes; ++k) {
+    TPreReservoirLane& l = lanes[k];
+    const double K = static_cast<double>(k);
+    l.Store = {20 + 37 * K, k % 3 == 0 ? 0.0 : 10 + 5 * K, k % 4 == 1 ? 0.0 : 0.5 + 0.7 * K};
+    if (c.NoStorage && k == c.Lanes / 2) l.Store.MaxSto = 0;
+    l.Rain = k % 2 ? rainB : rainA;
+    if (c.PetKinds == 1) l.Pet = petA, l.PetMean = 2.1;
+    if (c.PetKinds == 2 && k % 3 != 2) l.Pet = k % 3 ? petA : petB, l.PetMean = k % 3 ? 1.9 : 0.5;
+    l.Rech = together[k];
+    expected[k] = RoutePreReservoir(time, l.Rain, l.Store, c.Variant, alone[k], l.Pet, l.PetMean);
+  }
+  RoutePreReservoirs(time, lanes, c.Variant, outcomes);
+  for (std::size_t k = 0; k < c.Lanes; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(std::memcmp(alone[k].data(), together[k].data(), n * sizeof(double)), 0);
+    EXPECT_EQ(outcomes[k].Stop, expected[k].Stop);
+    EXPECT_EQ(outcomes[k].At, expected[k].At);
+    EXPECT_EQ(outcomes[k].StorageChecked, expected[k].StorageChecked);
+    EXPECT_EQ(outcomes[k].LastStep, expected[k].LastStep);
+    EXPECT_EQ(outcomes[k].HasStep, expected[k].HasStep);
+  }
+}
+
+}  // namespace
+
+TEST(RoutingLanes, SideBySideAsEachAlone) {
+  const TLaneCase cases[] = {
+      {"one store", 1, 0, 0, false},
+      {"three stores, one evaporation series", 3, 1, 0, false},
+      {"eight stores, two series and none", 8, 2, 0, false},
+      {"eleven stores: more than one pass", 11, 2, 0, false},
+      {"a step backwards stops each where it stops", 5, 1, 200, false},
+      {"a store without storage", 6, 0, 0, true},
+      {"the prediction's checks", 4, 1, 0, false, TRouteVariant::Prediction},
+  };
+  for (int width : {2, 4, 8}) {
+    if (width > WidestSumSqLanes()) continue;
+    UseSumSqLanes(width);
+    for (const TLaneCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + ", width " + std::to_string(width));
+      ExpectLanesAsAlone(c);
+    }
+  }
+  UseSumSqLanes(0);
+}
+
+// Cascades side by side against RouteCascadeRows of each alone (and its
+// slow flow added after), for every register width: numbers of
+// reservoirs mixed, more lanes of one number than a pass holds, two
+// lengths, lanes with and without a slow flow.
+TEST(RoutingLanes, CascadesSideBySideAsEachAlone) {
+  const std::size_t lengths[] = {300, 17};
+  std::vector<double> rech(300), slow(300);
+  for (std::size_t t = 0; t < rech.size(); ++t) {
+    rech[t] = t % 9 < 3 ? 12.0 / static_cast<double>(1 + t % 9) : 0.0;
+    slow[t] = 0.2 + 0.01 * static_cast<double>(t % 13);
+  }
+  const std::size_t lanes = 13;
+  for (int width : {2, 4, 8}) {
+    if (width > WidestSumSqLanes()) continue;
+    UseSumSqLanes(width);
+    SCOPED_TRACE(width);
+    std::vector<TCascadeLane> together(lanes);
+    std::vector<std::vector<double>> out(lanes), alone(lanes);
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const std::size_t n = lengths[k % 4 == 3 ? 1 : 0];
+      const int reservoirs = k < 6 ? 5 : 1 + static_cast<int>(k % 5);
+      const double alpha = 0.003 * std::pow(2.7, static_cast<double>(k % 7)), delta = k % 2 ? 1.0 : 0.5;
+      const double first = 0.5 + static_cast<double>(k);
+      out[k].assign(n, -7);
+      together[k] = {alpha, delta, first, reservoirs, rech, k % 3 ? std::span<const double>(slow) : std::span<const double>(), out[k]};
+      std::vector<std::vector<double>> rows(static_cast<std::size_t>(reservoirs), std::vector<double>(n));
+      std::vector<double*> pointers;
+      for (auto& row : rows) pointers.push_back(row.data());
+      RouteCascadeRows(alpha, delta, first, std::span(rech).first(n), pointers);
+      alone[k] = rows.back();
+      if (k % 3)
+        for (std::size_t t = 0; t < n; ++t) alone[k][t] += slow[t];
+    }
+    RouteCascades(together);
+    for (std::size_t k = 0; k < lanes; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(out[k].size(), alone[k].size());
+      EXPECT_EQ(std::memcmp(out[k].data(), alone[k].data(), out[k].size() * sizeof(double)), 0);
+    }
+  }
+  UseSumSqLanes(0);
+}

@@ -146,9 +146,10 @@ private:
   // guessed by least squares for its store; each new one judged once, the
   // order of the list deciding everything after.
   std::vector<double> JudgeByGuess(const std::vector<TCoordinates>& xs, const TProgress& progress);
-  // One store with its pair guessed near hint's; found gets its own.
-  TCalibrationPoint GuessOne(const TParameterValues& values, const TPairHint& hint,
-                             TPairHint& found) const;
+  // A few stores, each with its pair guessed near hint's; found gets their
+  // own. Their pre-reservoirs go through the record together.
+  void GuessGroup(std::span<const TParameterValues> values, const TPairHint& hint,
+                  std::span<TPairHint> found, std::span<TCalibrationPoint> judged) const;
   TCalibrationPoint Confirm(const TProgress& progress);
   TCalibrationPoint Determine(const TModelSetup& setup);
   void Report(const TProgress& progress);

@@ -53,26 +53,40 @@ TCalibration::TCalibration(const TRecordView& record, const TCalibrationSettings
   Task.Add(CascadePart());
 }
 
-TCalibrationPoint TCalibration::GuessOne(const TParameterValues& values, const TPairHint& hint,
-                                         TPairHint& found) const {
-  thread_local std::vector<double> calculated, inflow;
+void TCalibration::GuessGroup(std::span<const TParameterValues> values, const TPairHint& hint,
+                              std::span<TPairHint> found, std::span<TCalibrationPoint> judged) const {
+  thread_local std::vector<std::vector<double>> calculated, inflows;
+  thread_local std::vector<TQuickCandidate> runnable;
+  thread_local std::vector<std::size_t> at;
   const TRecordView& record = Task.Record();
   const std::size_t n = record.Size();
-  const TModelSetup setup = Task.SetupOf(values);
-  TCalibrationPoint point;
-  point.Store = setup.Store;
-  point.Extensions = setup.Extensions;
-  if (!Task.CanRun(setup)) return point;
-  const TQuickRun run =
-      QuickRunNear(record.Time.first(n), Task.Inflow(setup, inflow), Task.Prepared().Measured(),
-                   setup.Store, setup.Extensions, Settings.Pet, hint, found, calculated);
-  if (!run.Valid) return point;
-  point.Valid = true;
-  point.NrOfRes = run.NrOfRes;
-  point.Alpha = run.Alpha;
-  const double value = Task.ObjectiveOf(calculated);
-  point.Objective = std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
-  return point;
+  calculated.resize(std::max(calculated.size(), values.size()));
+  inflows.resize(std::max(inflows.size(), values.size()));
+  runnable.clear();
+  at.clear();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const TModelSetup setup = Task.SetupOf(values[i]);
+    judged[i] = TCalibrationPoint();
+    judged[i].Store = setup.Store;
+    judged[i].Extensions = setup.Extensions;
+    if (!Task.CanRun(setup)) continue;
+    runnable.push_back({Task.Inflow(setup, inflows[i]), setup.Store, setup.Extensions});
+    at.push_back(i);
+  }
+  std::vector<TQuickRun> runs(runnable.size());
+  std::vector<TPairHint> own(runnable.size());
+  QuickRunsNear(record.Time.first(n), runnable, Task.Prepared().Measured(), Settings.Pet, hint, own,
+                std::span(calculated.data(), runnable.size()), runs);
+  for (std::size_t j = 0; j < runnable.size(); ++j) {
+    TCalibrationPoint& point = judged[at[j]];
+    found[at[j]] = own[j];
+    if (!runs[j].Valid) continue;
+    point.Valid = true;
+    point.NrOfRes = runs[j].NrOfRes;
+    point.Alpha = runs[j].Alpha;
+    const double value = Task.ObjectiveOf(calculated[j]);
+    point.Objective = std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
+  }
 }
 
 std::vector<double> TCalibration::JudgeByGuess(const std::vector<TCoordinates>& xs,
@@ -88,7 +102,14 @@ std::vector<double> TCalibration::JudgeByGuess(const std::vector<TCoordinates>& 
   // which the list does not change: the same on any number of threads.
   std::vector<TCalibrationPoint> judged(fresh.size());
   std::vector<TPairHint> found(fresh.size());
-  ForEachOn(Pool, fresh.size(), [&](std::size_t i) { judged[i] = GuessOne(fresh[i], BestHint, found[i]); });
+  // Groups of up to eight stores, as many groups as threads or more.
+  const std::size_t threads = Pool ? Pool->Threads() : 1;
+  const std::size_t size = std::clamp<std::size_t>((fresh.size() + threads - 1) / threads, 1, 8);
+  ForEachOn(Pool, (fresh.size() + size - 1) / size, [&](std::size_t g) {
+    const std::size_t from = g * size, count = std::min(size, fresh.size() - from);
+    GuessGroup(std::span(fresh).subspan(from, count), BestHint, std::span(found).subspan(from, count),
+               std::span(judged).subspan(from, count));
+  });
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     Guessed.emplace(fresh[i], judged[i]);
     if (judged[i].Objective > BestGuess.Objective) {

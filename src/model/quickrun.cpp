@@ -18,17 +18,12 @@ struct TRouted {
   std::span<const double> Target, Recharge;
 };
 
-// The recharge, and with the slow path the cascade's shares of it and of
-// the runoff, as the determination splits them.
-TRouted Route(TScratch& s, std::span<const double> times, std::span<const double> rains,
-              std::span<const double> measured, const TStoreParameters& store,
-              const TExtensions& e, std::span<const double> pet) {
-  const std::size_t n = measured.size();
-  s.Recharge.assign(n, 0);
-  const TPreReservoirOutcome route =
-      RoutePreReservoir(times.first(n), rains.first(n), store, TRouteVariant::Analysis, s.Recharge,
-                        e.Evaporation ? pet.first(n) : std::span<const double>(), e.PetMean);
+// With the slow path, the cascade's shares of the recharge and of the
+// runoff, as the determination splits them.
+TRouted Split(TScratch& s, const TPreReservoirOutcome& route, std::span<const double> measured,
+              const TExtensions& e) {
   if (route.Stop != TRouteStop::None) return {};
+  const std::size_t n = measured.size();
   TRouted r{true, route.LastStep, measured, s.Recharge};
   if (e.SlowPath) {
     s.Slow.resize(n);
@@ -40,6 +35,19 @@ TRouted Route(TScratch& s, std::span<const double> times, std::span<const double
     r.Recharge = s.Quick;
   }
   return r;
+}
+
+// The recharge, and the split of the slow path.
+TRouted Route(TScratch& s, std::span<const double> times, std::span<const double> rains,
+              std::span<const double> measured, const TStoreParameters& store,
+              const TExtensions& e, std::span<const double> pet) {
+  const std::size_t n = measured.size();
+  s.Recharge.assign(n, 0);
+  return Split(s,
+               RoutePreReservoir(times.first(n), rains.first(n), store, TRouteVariant::Analysis,
+                                 s.Recharge, e.Evaporation ? pet.first(n) : std::span<const double>(),
+                                 e.PetMean),
+               measured, e);
 }
 
 void Cascade(TScratch& s, const TRouted& r, int nrOfRes, double alpha, const TExtensions& e,
@@ -81,6 +89,52 @@ TQuickRun QuickRunNear(std::span<const double> times, std::span<const double> ra
   TQuickRun run{true, pair.NrOfRes, AlphaCandidateTable()[pair.Candidate]};
   Cascade(scratch, routed, run.NrOfRes, run.Alpha, extensions, calculated);
   return run;
+}
+
+void QuickRunsNear(std::span<const double> times, std::span<const TQuickCandidate> candidates,
+                   std::span<const double> measured, std::span<const double> pet,
+                   const TPairHint& hint, std::span<TPairHint> found,
+                   std::span<std::vector<double>> calculated, std::span<TQuickRun> runs) {
+  constexpr std::size_t Most = 8;
+  thread_local TScratch scratch[Most];
+  const std::size_t n = measured.size();
+  for (std::size_t at = 0; at < candidates.size(); at += Most) {
+    const std::size_t count = std::min(Most, candidates.size() - at);
+    TPreReservoirLane lanes[Most];
+    TPreReservoirOutcome outcomes[Most];
+    for (std::size_t k = 0; k < count; ++k) {
+      const TQuickCandidate& c = candidates[at + k];
+      scratch[k].Recharge.resize(n);
+      lanes[k] = {c.Store, c.Rain.first(n), scratch[k].Recharge,
+                  c.Extensions.Evaporation ? pet.first(n) : std::span<const double>(),
+                  c.Extensions.PetMean};
+    }
+    RoutePreReservoirs(times.first(n), std::span(lanes, count), TRouteVariant::Analysis,
+                       std::span(outcomes, count));
+    TCascadeLane cascades[Most];
+    std::size_t routedCount = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = at + k;
+      const TExtensions& e = candidates[i].Extensions;
+      runs[i] = {};
+      const TRouted routed = Split(scratch[k], outcomes[k], measured, e);
+      if (!routed.Ok) continue;
+      const TPairGuess pair = GuessPairNear(routed.Target, routed.Recharge, routed.Delta,
+                                            AlphaCandidateTable(), hint, &found[i]);
+      if (!pair.Valid) continue;
+      runs[i] = {true, pair.NrOfRes, AlphaCandidateTable()[pair.Candidate]};
+      calculated[i].resize(n);
+      cascades[routedCount++] = {runs[i].Alpha,
+                                 routed.Delta,
+                                 CascadeStart(routed.Target),
+                                 runs[i].NrOfRes,
+                                 routed.Recharge,
+                                 e.SlowPath ? std::span<const double>(scratch[k].Slow) : std::span<const double>(),
+                                 calculated[i]};
+    }
+    // The cascades of the pairs chosen, side by side too.
+    RouteCascades(std::span(cascades, routedCount));
+  }
 }
 
 bool GivenRun(std::span<const double> times, std::span<const double> rains,

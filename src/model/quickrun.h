@@ -33,6 +33,21 @@ TQuickRun QuickRunNear(std::span<const double> times, std::span<const double> ra
                        const TExtensions& extensions, std::span<const double> pet,
                        const TPairHint& hint, TPairHint& found, std::vector<double>& calculated);
 
+// One store of a group judged together (QuickRunsNear).
+struct TQuickCandidate {
+  std::span<const double> Rain;  // what enters the pre-reservoir
+  TStoreParameters Store;
+  TExtensions Extensions;
+};
+
+// QuickRunNear of every candidate, each the same to the last bit; their
+// pre-reservoirs go through the record side by side. found, calculated and
+// runs as many as candidates.
+void QuickRunsNear(std::span<const double> times, std::span<const TQuickCandidate> candidates,
+                   std::span<const double> measured, std::span<const double> pet,
+                   const TPairHint& hint, std::span<TPairHint> found,
+                   std::span<std::vector<double>> calculated, std::span<TQuickRun> runs);
+
 // The runoff of a store with reservoirs and alpha given, as the
 // determination's reconstruction makes it (to the last bit); false when the
 // routing stops. measured as above (its first value starts the cascade).

@@ -37,6 +37,21 @@ TPreReservoirOutcome RoutePreReservoir(std::span<const double> time, std::span<c
                                        std::span<double> rech, std::span<const double> pet = {},
                                        double petMean = 0);
 
+// One store of several routed through the pre-reservoir side by side.
+struct TPreReservoirLane {
+  TStoreParameters Store;
+  std::span<const double> Rain;
+  std::span<double> Rech;
+  std::span<const double> Pet;  // none: the design's escape
+  double PetMean = 0;
+};
+
+// RoutePreReservoir of every lane over one time axis, each value the same
+// to the last bit; outcomes as many as lanes. A few stores go through one
+// pass, so that their chains of dependent steps (a division each) overlap.
+void RoutePreReservoirs(std::span<const double> time, std::span<const TPreReservoirLane> lanes,
+                        TRouteVariant variant, std::span<TPreReservoirOutcome> outcomes);
+
 // The mean of a potential evaporation series (0 for none).
 double PetMeanOf(std::span<const double> pet);
 // The mean a sampled run scales its escape by: the one given (above 0), or
@@ -59,6 +74,20 @@ void RouteSlowPath(double share, double alpha, double delta, std::span<const dou
 // at point 0 and the recharge of every later point.
 void RouteCascadeRows(double alpha, double delta, double firstRunoff, std::span<const double> rech,
                       std::span<double* const> rows);
+
+// One cascade of several routed side by side.
+struct TCascadeLane {
+  double Alpha = 0, Delta = 0, FirstRunoff = 0;
+  int Reservoirs = 1;             // 1 to MaxReservoirs
+  std::span<const double> Rech;   // at least as long as Out
+  std::span<const double> Slow;   // added to the outflow where given
+  std::span<double> Out;          // the last reservoir's outflow
+};
+
+// Out of every lane: the values RouteCascadeRows gives the last of its
+// rows (plus Slow, as one addition), to the last bit. Lanes of one length
+// go through together.
+void RouteCascades(std::span<const TCascadeLane> lanes);
 
 // The determination takes a measured runoff below MinRunoff as MinRunoff,
 // and refuses a runoff or a time series whose range is below MinVariation.

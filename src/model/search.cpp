@@ -174,9 +174,17 @@ TOLVANE_SUM_SQ_KERNEL(SumSqLanes2, 2)
 // The widest the machine has, or the width a test or benchmark chose.
 std::atomic<int> ChosenWidth{0};
 
+}  // namespace
+
+int SumSqLanesInUse() {
+  const int width = ChosenWidth.load(std::memory_order_relaxed);
+  return width == 0 ? WidestSumSqLanes() : width;
+}
+
+namespace {
+
 TSumSqKernel Kernel() {
-  int width = ChosenWidth.load(std::memory_order_relaxed);
-  if (width == 0) width = WidestSumSqLanes();
+  const int width = SumSqLanesInUse();
   return width >= 8 ? SumSqLanes8 : width >= 4 ? SumSqLanes4 : SumSqLanes2;
 }
 

@@ -75,3 +75,5 @@ int WidestSumSqLanes();
 // For tests and benchmarks: the passes from now on in registers of width
 // doubles at most (0: the widest again); returns the width used.
 int UseSumSqLanes(int width);
+// The width in use: the one chosen, or the widest.
+int SumSqLanesInUse();
