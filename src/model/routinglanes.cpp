@@ -54,7 +54,11 @@ struct TLaneSet {
   const double* Rain[MaxLanes];
   const double* Pet[MaxLanes];
   double* Rech[MaxLanes];
-  bool Shared = true;  // one evaporation series and mean for all
+  // The lanes with an evaporation all have this one series and mean (or
+  // none has one): its ratio is taken once a point.
+  bool Shared = true;
+  const double* SharedPet = nullptr;
+  double SharedMean = 0;
 };
 
 // RoutePreReservoir's steps after the first, for every lane the same
@@ -79,7 +83,7 @@ template <int W>
   const V none = {};
   for (std::size_t i = 1; i < n; ++i) {
     const double d = time[i] - time[i - 1];
-    const double one = s.Shared ? s.Pet[0][i] / s.PetMean[0] : 0;  // once a point
+    const double one = s.Shared && s.SharedPet ? s.SharedPet[i] / s.SharedMean : 0;
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
       V in, ratio;
@@ -130,7 +134,10 @@ void PreReservoirLanes(std::span<const double> time, const TPreReservoirLane* gi
     s.Pet[k] = lane.Pet.empty() ? s.Rain[k] : lane.Pet.data();  // read, not used, without
     s.WithPet[k] = lane.Pet.empty() ? 0 : -1;
     s.Rech[k] = k < count ? lane.Rech.data() : spare.data();
-    s.Shared = s.Shared && s.Pet[k] == s.Pet[0] && s.PetMean[k] == s.PetMean[0];
+    if (!lane.Pet.empty()) {
+      if (!s.SharedPet) s.SharedPet = lane.Pet.data(), s.SharedMean = lane.PetMean;
+      s.Shared = s.Shared && lane.Pet.data() == s.SharedPet && lane.PetMean == s.SharedMean;
+    }
     // The first point as RoutePreReservoir routes it.
     const double stoDef0 = store.MaxSto - store.IniSto;
     s.Rech[k][0] = s.Rain[k][0] - stoDef0;
