@@ -132,15 +132,18 @@ TEST(Search, EveryRegisterWidthGivesTheStraightforwardSums) {
       ComputeSumSqReference(s->RunMeas.data(), s->Rech.data(), n, s->Delta, AlphaCandidateTable(), reference->T);
       const std::span<const double> measured(s->RunMeas.data() + 1, static_cast<std::size_t>(n));
       const std::span<const double> rech(s->Rech.data() + 1, static_cast<std::size_t>(n));
-      // Lanes past count repeat the last candidate.
+      // Lanes past count repeat the last candidate; a pass of the last
+      // cascade alone (the narrowing's) gives its sums the same.
       for (int count : {3, 7})
-        for (int reservoirs = 1; reservoirs <= MaxReservoirs; ++reservoirs) {
-          double out[MaxReservoirs + 1][GuessLanes];
-          SumSqOfCandidatesFlushed(measured, rech, s->Delta, AlphaCandidateTable(), ks, count, reservoirs, out);
-          for (int r = 1; r <= reservoirs; ++r)
-            for (int i = 0; i < GuessLanes; ++i)
-              EXPECT_EQ(out[r][i], reference->T[r][ks[std::min(i, count - 1)]]) << count << " " << reservoirs << " " << i;
-        }
+        for (int reservoirs = 1; reservoirs <= MaxReservoirs; ++reservoirs)
+          for (bool last : {false, true}) {
+            double out[MaxReservoirs + 1][GuessLanes];
+            SumSqOfCandidatesFlushed(measured, rech, s->Delta, AlphaCandidateTable(), ks, count, reservoirs, out, last);
+            for (int r = last ? reservoirs : 1; r <= reservoirs; ++r)
+              for (int i = 0; i < GuessLanes; ++i)
+                EXPECT_EQ(out[r][i], reference->T[r][ks[std::min(i, count - 1)]])
+                    << count << " " << reservoirs << " " << last << " " << i;
+          }
     }
   }
   UseSumSqLanes(0);

@@ -56,16 +56,19 @@ struct TGuessRun {
   const double (&Candidates)[CascadeColumns + 1];
 
   // The sums of the cascades of 1..reservoirs for candidates ks, a pass
-  // of GuessLanes at a time: sums[i][r].
+  // of GuessLanes at a time: sums[i][r]; with last, of reservoirs alone
+  // (the others left infinite).
   void Sums(const std::vector<int>& ks, int reservoirs,
-            std::vector<std::array<double, MaxReservoirs + 1>>& sums) const {
+            std::vector<std::array<double, MaxReservoirs + 1>>& sums, bool last = false) const {
     double out[MaxReservoirs + 1][GuessLanes];
-    sums.assign(ks.size(), {});
+    std::array<double, MaxReservoirs + 1> none;
+    none.fill(Infinite);
+    sums.assign(ks.size(), none);
     for (std::size_t first = 0; first < ks.size(); first += GuessLanes) {
       const int count = static_cast<int>(std::min<std::size_t>(GuessLanes, ks.size() - first));
-      SumSqOfCandidatesFlushed(Measured, Rech, Delta, Candidates, &ks[first], count, reservoirs, out);
+      SumSqOfCandidatesFlushed(Measured, Rech, Delta, Candidates, &ks[first], count, reservoirs, out, last);
       for (int i = 0; i < count; ++i)
-        for (int r = 1; r <= reservoirs; ++r) sums[first + i][r] = Finite(out[r][i]);
+        for (int r = last ? reservoirs : 1; r <= reservoirs; ++r) sums[first + i][r] = Finite(out[r][i]);
     }
   }
 };
@@ -199,7 +202,7 @@ TPoint NarrowDown(const TGuessRun& run, int r, std::vector<TPoint> points, int n
         if (c != k && std::find(ks.begin(), ks.end(), c) == ks.end()) ks.push_back(c);
       }
     }
-    run.Sums(ks, r, sums);
+    run.Sums(ks, r, sums, true);
     for (std::size_t i = 0; i < ks.size(); ++i) points.emplace_back(ks[i], sums[i][r]);
     std::sort(points.begin(), points.end());
     // Ties go to the smaller alpha: the first of equal sums is kept first.

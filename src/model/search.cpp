@@ -81,9 +81,11 @@ template <typename V>
 // Sums of squares of W of the Lanes candidates, from lane first, for the
 // cascades of 1..R reservoirs, into out[1..R]. The lanes compute
 // independently, so W lanes at a time give the same sums as all at once,
-// and a cascade's sum does not depend on the reservoirs after it. Inlined
-// into the routine of each instruction set below.
-template <int R, int W>
+// and a cascade's sum does not depend on the reservoirs after it. With
+// Last only the sum of R reservoirs is made (a narrowing of one number of
+// reservoirs needs no other), out[R] alone written. Inlined into the
+// routine of each instruction set below.
+template <int R, int W, bool Last>
 [[gnu::always_inline]] inline void SumSqBody(const double* runMeas, const double* rech, int n,
                                              double start, const double* c, const double* share,
                                              int first, double (&out)[MaxReservoirs + 1][Lanes]) {
@@ -122,11 +124,12 @@ template <int R, int W>
     for (int r = 0; r < R; ++r) {
       run[r] = C * run[r] + S * in;
       in = run[r];
+      if (Last && r + 1 < R) continue;
       const V d = m - run[r];
       sum[r] = sum[r] + d * d;
     }
   }
-  for (int r = 0; r < R; ++r)
+  for (int r = Last ? R - 1 : 0; r < R; ++r)
     for (int i = 0; i < W; ++i) out[r + 1][first + i] = sum[r][i];
 }
 
@@ -134,32 +137,43 @@ template <int R, int W>
 // fewer or narrower registers keeps the runs and sums of one block in
 // them, where all eight lanes at once would spill them to memory at every
 // step. Lanes of blocks not needed repeat the last one needed.
-template <int W>
-[[gnu::always_inline]] inline void SumSqBlocks(int reservoirs, int needed, const double* runMeas,
-                                               const double* rech, int n, double start, const double* c,
-                                               const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+template <int W, bool Last>
+[[gnu::always_inline]] inline void SumSqBlocksOf(int reservoirs, int needed, const double* runMeas,
+                                                 const double* rech, int n, double start, const double* c,
+                                                 const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
   int first = 0;
   for (; first < needed; first += W) {
     switch (reservoirs) {
-      case 1: SumSqBody<1, W>(runMeas, rech, n, start, c, share, first, out); break;
-      case 2: SumSqBody<2, W>(runMeas, rech, n, start, c, share, first, out); break;
-      case 3: SumSqBody<3, W>(runMeas, rech, n, start, c, share, first, out); break;
-      case 4: SumSqBody<4, W>(runMeas, rech, n, start, c, share, first, out); break;
-      default: SumSqBody<MaxReservoirs, W>(runMeas, rech, n, start, c, share, first, out); break;
+      case 1: SumSqBody<1, W, Last>(runMeas, rech, n, start, c, share, first, out); break;
+      case 2: SumSqBody<2, W, Last>(runMeas, rech, n, start, c, share, first, out); break;
+      case 3: SumSqBody<3, W, Last>(runMeas, rech, n, start, c, share, first, out); break;
+      case 4: SumSqBody<4, W, Last>(runMeas, rech, n, start, c, share, first, out); break;
+      default: SumSqBody<MaxReservoirs, W, Last>(runMeas, rech, n, start, c, share, first, out); break;
     }
   }
-  for (int r = 1; r <= std::min(reservoirs, MaxReservoirs); ++r)
+  const int top = std::min(reservoirs, MaxReservoirs);
+  for (int r = Last ? top : 1; r <= top; ++r)
     for (int i = first; i < Lanes; ++i) out[r][i] = out[r][needed - 1];
 }
 
-using TSumSqKernel = void (*)(int, int, const double*, const double*, int, double, const double*,
+template <int W>
+[[gnu::always_inline]] inline void SumSqBlocks(int reservoirs, int needed, bool last, const double* runMeas,
+                                               const double* rech, int n, double start, const double* c,
+                                               const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {
+  if (last)
+    SumSqBlocksOf<W, true>(reservoirs, needed, runMeas, rech, n, start, c, share, out);
+  else
+    SumSqBlocksOf<W, false>(reservoirs, needed, runMeas, rech, n, start, c, share, out);
+}
+
+using TSumSqKernel = void (*)(int, int, bool, const double*, const double*, int, double, const double*,
                               const double*, double (&)[MaxReservoirs + 1][Lanes]);
 
-#define TOLVANE_SUM_SQ_KERNEL(name, width)                                                   \
-  void name(int reservoirs, int needed, const double* runMeas, const double* rech, int n,     \
-            double start, const double* c, const double* share,                              \
-            double (&out)[MaxReservoirs + 1][Lanes]) {                                       \
-    SumSqBlocks<width>(reservoirs, needed, runMeas, rech, n, start, c, share, out);           \
+#define TOLVANE_SUM_SQ_KERNEL(name, width)                                                          \
+  void name(int reservoirs, int needed, bool last, const double* runMeas, const double* rech, int n, \
+            double start, const double* c, const double* share,                                     \
+            double (&out)[MaxReservoirs + 1][Lanes]) {                                              \
+    SumSqBlocks<width>(reservoirs, needed, last, runMeas, rech, n, start, c, share, out);           \
   }
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f"))) TOLVANE_SUM_SQ_KERNEL(SumSqLanes8, 8)
@@ -193,8 +207,8 @@ TSumSqKernel Kernel() {
 // candidates (at least one; the lanes after repeat the last).
 void SumSqLanesUpTo(int reservoirs, int needed, const double* runMeas, const double* rech, int n,
                     double start, const double* c, const double* share,
-                    double (&out)[MaxReservoirs + 1][Lanes]) {
-  Kernel()(reservoirs, std::clamp(needed, 1, Lanes), runMeas, rech, n, start, c, share, out);
+                    double (&out)[MaxReservoirs + 1][Lanes], bool last = false) {
+  Kernel()(reservoirs, std::clamp(needed, 1, Lanes), last, runMeas, rech, n, start, c, share, out);
 }
 
 }  // namespace
@@ -299,7 +313,7 @@ namespace {
 // of 1..reservoirs; lanes left over repeat the last one.
 void SumSqOfCandidates(std::span<const double> measured, std::span<const double> rech, double delta,
                        const double (&candidates)[CascadeColumns + 1], const int* ks, int count,
-                       int reservoirs, double (&out)[MaxReservoirs + 1][Lanes]) {
+                       int reservoirs, double (&out)[MaxReservoirs + 1][Lanes], bool last = false) {
   double c[Lanes], share[Lanes];
   for (int i = 0; i < Lanes; ++i) {
     c[i] = std::exp(-candidates[ks[std::min(i, count - 1)]] * delta);
@@ -307,7 +321,7 @@ void SumSqOfCandidates(std::span<const double> measured, std::span<const double>
   }
   // The lanes' routine counts from 1.
   SumSqLanesUpTo(reservoirs, count, measured.data(), rech.data(), static_cast<int>(measured.size()),
-                 CascadeStart(measured), c, share, out);
+                 CascadeStart(measured), c, share, out, last);
 }
 
 }  // namespace
@@ -317,9 +331,9 @@ static_assert(Lanes == GuessLanes);
 void SumSqOfCandidatesFlushed(std::span<const double> measured, std::span<const double> rech,
                               double delta, const double (&candidates)[CascadeColumns + 1],
                               const int* ks, int count, int reservoirs,
-                              double (&out)[MaxReservoirs + 1][GuessLanes]) {
+                              double (&out)[MaxReservoirs + 1][GuessLanes], bool last) {
   const TFlushTiny flush;
-  SumSqOfCandidates(measured, rech, delta, candidates, ks, count, reservoirs, out);
+  SumSqOfCandidates(measured, rech, delta, candidates, ks, count, reservoirs, out, last);
 }
 
 namespace {

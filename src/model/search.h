@@ -61,12 +61,13 @@ TPairGuess GuessBestPair(std::span<const double> measured, std::span<const doubl
 // Sums of squares of up to GuessLanes candidates given by index (ks, count
 // of them) for the cascades of 1..reservoirs in one pass, with tiny runs
 // flushed to zero as the guess has them: out[r][i] for candidate ks[i];
-// lanes left over repeat the last one. Series 0-based, of one length.
+// lanes left over repeat the last one. With last, only out[reservoirs] is
+// made (the same sums), in fewer operations. Series 0-based, of one length.
 inline constexpr int GuessLanes = 8;
 void SumSqOfCandidatesFlushed(std::span<const double> measured, std::span<const double> rech,
                               double delta, const double (&candidates)[CascadeColumns + 1],
                               const int* ks, int count, int reservoirs,
-                              double (&out)[MaxReservoirs + 1][GuessLanes]);
+                              double (&out)[MaxReservoirs + 1][GuessLanes], bool last = false);
 
 // The sums of squares go Lanes candidates to a pass, in registers as wide
 // as the machine has: 8 doubles with AVX-512, 4 with AVX2, 2 otherwise.
