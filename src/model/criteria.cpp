@@ -141,30 +141,41 @@ TFitSums MeasuredSums(std::span<const double> measured) {
 }
 
 // The squared and absolute differences (n points of each series).
+// The sums in locals, added to in the same order: s could overlap the
+// series for all the compiler knows, and a sum kept in memory would wait
+// for its own store at every point.
 void AddDifferences(std::span<const double> measured, std::span<const double> calculated,
                     TFitSums& s) {
+  double sumSq = s.SumSq, sumAbs = s.SumAbs;
   for (std::size_t i = 0; i < measured.size(); ++i) {
     if (!IsMeasured(measured[i])) continue;
     const double diff = measured[i] - calculated[i];
-    s.SumSq += diff * diff;
-    s.SumAbs += std::fabs(diff);
+    sumSq += diff * diff;
+    sumAbs += std::fabs(diff);
   }
+  s.SumSq = sumSq;
+  s.SumAbs = sumAbs;
 }
 
 // The calculated sum, then the deviations from the two means in a second
 // pass: no cancellation of large sums.
 void AddDeviations(std::span<const double> measured, std::span<const double> calculated,
                    TFitSums& s) {
+  double sumCalc = s.SumCalc;
   for (std::size_t i = 0; i < measured.size(); ++i)
-    if (IsMeasured(measured[i])) s.SumCalc += calculated[i];
+    if (IsMeasured(measured[i])) sumCalc += calculated[i];
+  s.SumCalc = sumCalc;
   const double meanMeas = s.Points > 0 ? s.SumMeas / static_cast<double>(s.Points) : 0;
   const double meanCalc = s.SumCalc / static_cast<double>(s.Points);
+  double ssCalc = s.SsCalc, cross = s.Cross;
   for (std::size_t i = 0; i < measured.size(); ++i) {
     if (!IsMeasured(measured[i])) continue;
     const double dc = calculated[i] - meanCalc;
-    s.SsCalc += dc * dc;
-    s.Cross += (measured[i] - meanMeas) * dc;
+    ssCalc += dc * dc;
+    cross += (measured[i] - meanMeas) * dc;
   }
+  s.SsCalc = ssCalc;
+  s.Cross = cross;
 }
 
 }  // namespace
