@@ -155,7 +155,6 @@ void PreReservoirLanes(std::span<const double> time, const TPreReservoirLane* gi
     StepLanes2(time.data(), n, s);
 }
 
-
 // Cascades of one number of reservoirs, four lanes to a pass (their runs
 // and factors fill a machine's vector registers, no more).
 constexpr std::size_t CascadeLanes = 4;
