@@ -80,14 +80,11 @@ TQuickRun QuickRunNear(std::span<const double> times, std::span<const double> ra
                        std::span<const double> measured, const TStoreParameters& store,
                        const TExtensions& extensions, std::span<const double> pet,
                        const TPairHint& hint, TPairHint& found, std::vector<double>& calculated) {
-  thread_local TScratch scratch;
-  const TRouted routed = Route(scratch, times, rains, measured, store, extensions, pet);
-  if (!routed.Ok) return {};
-  const TPairGuess pair = GuessPairNear(routed.Target, routed.Recharge, routed.Delta,
-                                        AlphaCandidateTable(), hint, &found);
-  if (!pair.Valid) return {};
-  TQuickRun run{true, pair.NrOfRes, AlphaCandidateTable()[pair.Candidate]};
-  Cascade(scratch, routed, run.NrOfRes, run.Alpha, extensions, calculated);
+  // A group of one: the same steps as many stores side by side.
+  const TQuickCandidate candidate{rains, store, extensions};
+  TQuickRun run;
+  QuickRunsNear(times, std::span(&candidate, 1), measured, pet, hint, std::span(&found, 1),
+                std::span(&calculated, 1), std::span(&run, 1));
   return run;
 }
 

@@ -11,22 +11,12 @@
 #include "model/engine.h"
 #include "model/routing.h"
 #include "model/search.h"
+#include "model/vectorlanes.h"
 
 namespace {
 
 // At most this many runs in one pass: enough to hide a step's wait.
 constexpr std::size_t MaxLanes = 8;
-
-// Vectors of W doubles and their masks.
-template <int W> struct TLaneVector;
-template <> struct TLaneVector<2> {
-  typedef double T __attribute__((vector_size(2 * sizeof(double))));
-  typedef long long M __attribute__((vector_size(2 * sizeof(double))));
-};
-template <> struct TLaneVector<4> {
-  typedef double T __attribute__((vector_size(4 * sizeof(double))));
-  typedef long long M __attribute__((vector_size(4 * sizeof(double))));
-};
 
 // Whether the lanes can go through together: every step accepted, every
 // store with a storage, every series at least as long as the time axis.
@@ -66,8 +56,8 @@ struct TLaneSet {
 // and dry steps follow no pattern.
 template <int W>
 [[gnu::always_inline]] inline void StepLanes(const double* time, std::size_t n, const TLaneSet& s) {
-  using V = typename TLaneVector<W>::T;
-  using M = typename TLaneVector<W>::M;
+  using V = typename TVectorOf<W>::T;
+  using M = typename TVectorOf<W>::M;
   constexpr int G = static_cast<int>(MaxLanes) / W;
   V maxSto[G], maxEsc[G], petMean[G], actSto[G], stoDef[G];
   M withPet[G];
@@ -169,8 +159,8 @@ struct TCascadeSet {
 
 template <int W, int R>
 [[gnu::always_inline]] inline void CascadeSteps(std::size_t n, const TCascadeSet& s) {
-  using V = typename TLaneVector<W>::T;
-  using M = typename TLaneVector<W>::M;
+  using V = typename TVectorOf<W>::T;
+  using M = typename TVectorOf<W>::M;
   constexpr int G = static_cast<int>(CascadeLanes) / W;
   // As RouteCascadeRows starts its rows.
   double start[R][CascadeLanes];

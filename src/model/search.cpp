@@ -9,6 +9,7 @@
 
 #include "model/criteria.h"
 #include "model/routing.h"
+#include "model/vectorlanes.h"
 #include "model/workpool.h"
 
 #if defined(__SSE2__)
@@ -63,20 +64,6 @@ void ComputeSumSqReference(const double* runMeas, const double* rech, int n, dou
 namespace {
 
 constexpr int Lanes = 8;
-
-// Vectors of W doubles, one register wide on the machine that uses them:
-// 8 with AVX-512, 4 with AVX2, 2 with SSE2.
-template <int W> struct TVectorOf;
-template <> struct TVectorOf<2> { typedef double T __attribute__((vector_size(2 * sizeof(double)))); };
-template <> struct TVectorOf<4> { typedef double T __attribute__((vector_size(4 * sizeof(double)))); };
-template <> struct TVectorOf<8> { typedef double T __attribute__((vector_size(8 * sizeof(double)))); };
-
-// Every element of v x (by reference: a vector returned by value would
-// depend on the caller's instruction set for its passing).
-template <typename V>
-[[gnu::always_inline]] inline void Broadcast(V& v, double x) {
-  for (int i = 0; i < static_cast<int>(sizeof(V) / sizeof(double)); ++i) v[i] = x;
-}
 
 // Sums of squares of W of the Lanes candidates, from lane first, for the
 // cascades of 1..R reservoirs, into out[1..R]. The lanes compute
