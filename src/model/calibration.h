@@ -150,6 +150,9 @@ private:
   // own. Their pre-reservoirs go through the record together.
   void GuessGroup(std::span<const TParameterValues> values, const TPairHint& hint,
                   std::span<TPairHint> found, std::span<TCalibrationPoint> judged) const;
+  // The best guesses, best first (ties in the order of their values), at
+  // most as many as the end confirms.
+  std::vector<TCalibrationPoint> Ranked() const;
   TCalibrationPoint Confirm(const TProgress& progress);
   TCalibrationPoint Determine(const TModelSetup& setup);
   void Report(const TProgress& progress);

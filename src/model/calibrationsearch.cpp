@@ -190,7 +190,7 @@ TFound TCalibration::SearchSpace(const TSearchSpace& space, const TCoordinates* 
   return Simplex(space, Compass(space, evolved, compass, judge), judge);
 }
 
-TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
+std::vector<TCalibrationPoint> TCalibration::Ranked() const {
   std::vector<TCalibrationPoint> ranked;
   for (const auto& [key, point] : Guessed)
     if (point.Valid) ranked.push_back(point);
@@ -198,6 +198,11 @@ TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
     return a.Objective > b.Objective;
   });
   if (ranked.size() > static_cast<std::size_t>(ConfirmedStores)) ranked.resize(ConfirmedStores);
+  return ranked;
+}
+
+TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
+  const std::vector<TCalibrationPoint> ranked = Ranked();
   TCalibrationPoint found;
   for (const TCalibrationPoint& guess : ranked) {
     const TCalibrationPoint exact = Determine({guess.Store, guess.Extensions});
@@ -227,21 +232,24 @@ TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   const bool parted = narrower.Moving.size() < whole.Moving.size();
   Planned = (parted ? 2 : 1) * (EvolutionEstimate + PolishEstimate) + ConfirmedStores;
   // With a part that can be off, the best without it first: one member of
-  // the whole search starts at what the whole determination confirms of it
-  // (the part off), so the wider search never ends below the narrower one,
-  // which it easily misses in more dimensions.
+  // the whole search starts at its best store (the part off), so the wider
+  // search never ends below the narrower one, which it easily misses in
+  // more dimensions. Only that store is wanted of the narrower search, so
+  // its best guess goes without a determination of its own; the one at the
+  // end confirms the whole search's best.
   if (!parted) {
     SearchSpace(whole, nullptr, progress);
     return Confirm(progress);
   }
   SearchSpace(narrower, nullptr, progress);
-  const TCalibrationPoint confirmed = Confirm(progress);
+  const std::vector<TCalibrationPoint> ranked = Ranked();
+  const TCalibrationPoint best = ranked.empty() ? TCalibrationPoint() : ranked.front();
   Guessed.clear();
   BestGuess = TCalibrationPoint();
   BestHint = TPairHint();
   TCoordinates seed = SpreadPoints(whole, 1).front();
-  if (confirmed.Valid) {
-    const TParameterValues values = Task.ValuesOf({confirmed.Store, confirmed.Extensions});
+  if (best.Valid) {
+    const TParameterValues values = Task.ValuesOf({best.Store, best.Extensions});
     const TCoordinates at = Task.CoordinatesOf(values);
     for (std::size_t d : narrower.Moving) seed[d] = at[d];
     for (std::size_t d = 0; d < Task.Dims(); ++d)
