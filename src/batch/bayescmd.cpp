@@ -215,13 +215,13 @@ void PrintChains(const char* what, const char* runs, const TDreamChains& c, bool
             << "\n";
 }
 
-void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings) {
+void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings, bool hourly) {
   if (settings.Errors == TErrorInference::Staged) {
     // Only its best run is used: it need not have settled.
     PrintChains("first stage, independent residuals: ", " model runs, ", posterior.FirstChains, false);
     PrintChains("error model given its best run: ", " evaluations, ", posterior.ErrorChains);
     const double share = EffectiveShare(posterior.Best.Error.Phi);
-    std::cout << "the days count as " << FormatFixed(100 * share, 0, 2) << " % of independent ones\n";
+    std::cout << (hourly ? "the hours" : "the days") << " count as " << FormatFixed(100 * share, 0, 2) << " % of independent ones\n";
   }
   PrintChains("posterior: ", " model runs, ", posterior.Chains);
   const TPosteriorSample& b = posterior.Best;
@@ -306,7 +306,7 @@ int ReportBayes(const TBayesRun& run) {
       return ExitFailed;
     }
   }
-  PrintPosterior(posterior, settings);
+  PrintPosterior(posterior, settings, run.Data.TimeUnit() == "hour");
   for (const TJudged& j : judged) {
     std::cout << FiguresLine(j.Period, j.Judgement.All) << "\n";
     const std::string high = std::string(j.Period) + ", top tenth of flows";
