@@ -191,14 +191,17 @@ TFound TCalibration::SearchSpace(const TSearchSpace& space, const TCoordinates* 
 }
 
 std::vector<TCalibrationPoint> TCalibration::Ranked() const {
-  std::vector<TCalibrationPoint> ranked;
+  // Sorted by reference: a point is large, and thousands were judged.
+  std::vector<const TCalibrationPoint*> ranked;
   for (const auto& [key, point] : Guessed)
-    if (point.Valid) ranked.push_back(point);
-  std::stable_sort(ranked.begin(), ranked.end(), [](const TCalibrationPoint& a, const TCalibrationPoint& b) {
-    return a.Objective > b.Objective;
+    if (point.Valid) ranked.push_back(&point);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const TCalibrationPoint* a, const TCalibrationPoint* b) {
+    return a->Objective > b->Objective;
   });
-  if (ranked.size() > static_cast<std::size_t>(ConfirmedStores)) ranked.resize(ConfirmedStores);
-  return ranked;
+  std::vector<TCalibrationPoint> best;
+  for (std::size_t i = 0; i < ranked.size() && i < static_cast<std::size_t>(ConfirmedStores); ++i)
+    best.push_back(*ranked[i]);
+  return best;
 }
 
 TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
