@@ -255,7 +255,8 @@ TEST(TableImport, ColumnsByNameThatCannotBeFound) {
        "t.csv:1: no column \"Rain\" in the header (date, P, Q)"},
       {"date;P;P\n1985-01-01;1;2\n", "p", TTableHeader::Auto,
        "t.csv:1: the header has \"p\" twice (columns 2 and 3)"},
-      {"date;P;Q\n1985-01-01;1;2\n", "P", TTableHeader::No, "a column by name needs a header line"},
+      {"date;P;Q\n1985-01-01;1;2\n", "P", TTableHeader::No,
+       "a column by name needs a header line (asked by name: \"P\"; give its number instead)"},
   };
   for (const auto& c : cases) {
     auto o = Dated();

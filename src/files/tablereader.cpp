@@ -303,7 +303,12 @@ bool TTable::FindHeader() {
     Names = cells;
   }
   if (byName && !header) {
-    Error = Options.FileName + ": a column by name needs a header line";
+    // Name them: a model file may have asked for one the user never typed.
+    std::string names;
+    for (const TTableColumn* c : needed)
+      if (c->Number == 0) names += (names.empty() ? "\"" : ", \"") + c->Name + "\"";
+    Error = Options.FileName + ": a column by name needs a header line (asked by name: " + names +
+            "; give its number instead)";
     return false;
   }
   return true;
