@@ -156,9 +156,12 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
   if (!GetFitOptions(args, unused, settings.Bounds, error) ||
       !GetWarmUp(args, settings.WarmUp, error))
     return false;
-  settings.Sampler.MaxEvaluations = 20000;
+  // 0: the default of the model sampled, once the record says whether the
+  // snow pack is.
+  settings.Sampler.MaxEvaluations = 0;
   if (!GetInt(args, "--samples", settings.Sampler.MaxEvaluations, error)) return false;
-  if (settings.Sampler.MaxEvaluations < LeastRuns || settings.Sampler.MaxEvaluations > MostRuns) {
+  if (args.Options.count("--samples") &&
+      (settings.Sampler.MaxEvaluations < LeastRuns || settings.Sampler.MaxEvaluations > MostRuns)) {
     error = "--samples must be " + std::to_string(LeastRuns) + " to " + std::to_string(MostRuns) +
             " with --method bayes (the most model runs)";
     return false;
@@ -273,6 +276,7 @@ int ReportBayes(const TBayesRun& run) {
   settings.Pet = run.Data.Pets;
   if (!run.Data.Pets.empty()) settings.PetMean = PetMeanOf(run.Data.Pets);
   if (!TakeSnow(run, settings)) return ExitFailed;
+  if (settings.Sampler.MaxEvaluations == 0) settings.Sampler.MaxEvaluations = DefaultBayesRuns(settings.Snow);
   TPosterior posterior;
   std::string error;
   if (!SamplePosterior(run.Data.View(), settings, &pool, posterior, error)) {

@@ -232,7 +232,8 @@ std::vector<TCommand> MakeCommands() {
             {"--method", "bayes|glue", "bayes (by default) or glue", false, 0, Choice},
             {"--samples", "N",
              "glue: how many samples (10000 by default); bayes: the most model runs of a stage\n"
-             "(20000 by default; fewer once R-hat of every parameter is below 1.2)", false, 0,
+             "(20000 by default, 40000 with --snow; fewer once R-hat of every parameter is below\n"
+             "1.2)", false, 0,
              Whole(1, 1000000)},
             {"--lambda", "X", "bayes: the Box-Cox exponent of the flows (0.2 by default, 0 the log)"},
             {"--errors", "ar1|joint|independent",

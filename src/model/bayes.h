@@ -112,6 +112,13 @@ struct TPosterior {
   TPosteriorSample Best;                // the highest density met
 };
 
+// The most model runs a stage takes when none are asked for: the snow
+// pack's three more coordinates take the chains about twice as long to
+// settle (the first stage on L0123001 with the pack settled only after
+// 32000).
+constexpr int BayesRuns = 20000, SnowBayesRuns = 40000;
+inline int DefaultBayesRuns(bool snow) { return snow ? SnowBayesRuns : BayesRuns; }
+
 // The share of a record's points whose information a series of lag-one
 // correlation phi holds: (1 - phi) / (1 + phi), the variance of a mean of
 // independent points over that of correlated ones.

@@ -157,7 +157,7 @@ TBayesSettings BayesArgs(const TGlueArgs& g, const py::handle& samples, double l
     if (given) Refuse(name, "goes with method=\"glue\"");
   TBayesSettings settings;
   settings.Sampler.MaxEvaluations =
-      samples.is_none() ? 20000 : WholeArg(samples, "samples", LeastRuns, MostRuns);
+      samples.is_none() ? 0 : WholeArg(samples, "samples", LeastRuns, MostRuns);
   if (!(lambda >= -1 && lambda <= 2)) Refuse("lambda_", "must be -1 to 2 (0: the log of the flows)");
   settings.Lambda = lambda;
   if (errors != "ar1" && errors != "joint" && errors != "independent")
@@ -205,6 +205,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
       bayes.SnowRain = SpanOf(r.Rain);
       bayes.PointsPerYear = pointsPerYear, bayes.SnowFactorTop = factorTop;
     }
+    if (bayes.Sampler.MaxEvaluations == 0) bayes.Sampler.MaxEvaluations = DefaultBayesRuns(snow);
     return BayesUncertainty(r, bayes, threads, progress);
   }
   settings.Bounds = bounds, settings.WarmUp = warmUp, settings.SlowPath = slowPath;
@@ -244,7 +245,7 @@ slow_path the slow reservoir) and the error model (Box-Cox transformed
 flows of exponent lambda_, residuals of mean "mean", a lag-one correlation
 phi and an innovation of standard deviation sigma) sampled from their
 posterior by DREAM(ZS) in at most samples model runs a stage (20000 when
-None). errors="ar1": in stages, the model first with independent
+None, 40000 with snow). errors="ar1": in stages, the model first with independent
 residuals, then mean, sigma and phi given its best run, then the model
 again; "joint": all together; "independent": phi 0. Returns a dict:
 "samples" (the draws as arrays: chain, step, the parameters, reservoirs,

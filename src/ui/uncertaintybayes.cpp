@@ -25,8 +25,7 @@
 
 namespace {
 
-// The model runs a Bayesian sampling starts with, and the fewest it takes.
-constexpr int BayesRuns = 20000;
+// The fewest model runs a Bayesian sampling takes.
 constexpr int LeastBayesRuns = 200;
 constexpr int GlueSamples = 1000;
 
@@ -86,7 +85,8 @@ void TUncertaintyPanel::MakeMethodControls() {
 bool TUncertaintyPanel::BayesChosen() const { return MethodBox->currentIndex() == 1; }
 
 void TUncertaintyPanel::MethodBoxChange() {
-  SamplesSpin->setValue(BayesChosen() ? BayesRuns : GlueSamples);
+  ShownDefault = BayesChosen() ? BayesRuns : GlueSamples;
+  SamplesSpin->setValue(ShownDefault);
   for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSpin, ThresholdSlider})
     w->setEnabled(Table && !BayesChosen());
   // The threshold is GLUE's alone: not shown beside the posterior.
@@ -114,6 +114,12 @@ void TUncertaintyPanel::StartBayes() {
   settings.SnowRain = Record.Rain;
   settings.PointsPerYear = from.PointsPerYear;
   settings.SnowFactorTop = from.SnowFactorTop;
+  // The default shown follows the model sampled (more runs with the pack);
+  // a number the user chose stays.
+  if (SamplesSpin->value() == ShownDefault) {
+    ShownDefault = DefaultBayesRuns(from.Snow);
+    SamplesSpin->setValue(ShownDefault);
+  }
   settings.Sampler.MaxEvaluations = std::max(SamplesSpin->value(), LeastBayesRuns);
   settings.Sampler.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   ResultPosterior.reset();

@@ -155,6 +155,7 @@ private:
   std::optional<TPosterior> ResultPosterior;
   TPredictiveBands ResultPredictive;
   bool BayesRunning = false;
+  int ShownDefault = 0;  // the number of samples the panel put in, not the user
 
   std::vector<TUncertaintySample> FSamples;
   std::unique_ptr<TBandTable> Table;
