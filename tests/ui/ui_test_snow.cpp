@@ -159,21 +159,6 @@ private slots:
       QVERIFY(packs[i].Snow && (i == 0 || packs[i].SnowYear >= packs[i - 1].SnowYear));
     QVERIFY(packs.front().SnowYear > 0 && packs.back().SnowYear > packs.front().SnowYear);
 
-    // The posterior's default number of runs follows the pack's three more
-    // coordinates; a number the user typed stays.
-    const auto sampleAndStop = [&] {
-      QSignalSpy running(panel, &TUncertaintyPanel::SamplingChanged);
-      Cal<QPushButton>("SampleButton")->click();
-      Cal<QPushButton>("StopButton")->click();
-      for (int i = 0; i < 1200 && running.size() < 2; ++i) QTest::qWait(100);
-      return Cal<QSpinBox>("SamplesSpin")->value();
-    };
-    Cal<QComboBox>("MethodBox")->setCurrentIndex(1);
-    QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), BayesRuns);
-    QCOMPARE(sampleAndStop(), SnowBayesRuns);
-    Cal<QSpinBox>("SamplesSpin")->setValue(BayesRuns);
-    QCOMPARE(sampleAndStop(), BayesRuns);
-
     // A model file's elevation bands are kept by the window that opens and
     // saves it.
     TModelFile banded = read.Model;
@@ -194,6 +179,30 @@ private slots:
 
   // Calibrated with the box checked, the window names the pack before and
   // after; sampled with it, the dotty plot offers its three parameters.
+  // The posterior's default number of runs follows the pack's three more
+  // coordinates, back and forth; a number the user typed stays.
+  void thePosteriorsDefaultRunsFollowThePack() {
+    TProgram program;
+    TScratchDir dir;
+    QVERIFY(ImportWinters(program, dir.File("winters.csv")));
+    auto* panel = CalibrationWindow()->UncertaintyPart();
+    const auto sampleAndStop = [&] {
+      QSignalSpy running(panel, &TUncertaintyPanel::SamplingChanged);
+      Cal<QPushButton>("SampleButton")->click();
+      Cal<QPushButton>("StopButton")->click();
+      for (int i = 0; i < 1200 && running.size() < 2; ++i) QTest::qWait(100);
+      return Cal<QSpinBox>("SamplesSpin")->value();
+    };
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), BayesRuns);
+    Cal<QCheckBox>("SnowCheck")->click();
+    QCOMPARE(sampleAndStop(), SnowBayesRuns);
+    Cal<QCheckBox>("SnowCheck")->click();
+    QCOMPARE(sampleAndStop(), BayesRuns);
+    Cal<QSpinBox>("SamplesSpin")->setValue(SnowBayesRuns);
+    QCOMPARE(sampleAndStop(), SnowBayesRuns);
+  }
+
   void theFittedPackIsNamedAndItsParametersDotted() {
     // A log axis shown over another parameter's dots would complain.
     QTest::failOnWarning(QRegularExpression("Logarithm"));
