@@ -156,9 +156,8 @@ bool GetBayesOptions(const TArgs& args, TBayesSettings& settings, std::string& e
   if (!GetFitOptions(args, unused, settings.Bounds, error) ||
       !GetWarmUp(args, settings.WarmUp, error))
     return false;
-  // 0: the default of the model sampled, once the record says whether the
-  // snow pack is.
-  settings.Sampler.MaxEvaluations = 0;
+  // Without --samples, 0: the default of the model sampled, once the record
+  // says whether the pack is.
   if (!GetInt(args, "--samples", settings.Sampler.MaxEvaluations, error)) return false;
   if (args.Options.count("--samples") &&
       (settings.Sampler.MaxEvaluations < LeastRuns || settings.Sampler.MaxEvaluations > MostRuns)) {
@@ -276,7 +275,6 @@ int ReportBayes(const TBayesRun& run) {
   settings.Pet = run.Data.Pets;
   if (!run.Data.Pets.empty()) settings.PetMean = PetMeanOf(run.Data.Pets);
   if (!TakeSnow(run, settings)) return ExitFailed;
-  if (settings.Sampler.MaxEvaluations == 0) settings.Sampler.MaxEvaluations = DefaultBayesRuns(settings.Snow);
   TPosterior posterior;
   std::string error;
   if (!SamplePosterior(run.Data.View(), settings, &pool, posterior, error)) {

@@ -146,7 +146,6 @@ std::string JudgeBand(const TValidationData& data, const TValidationData& next,
     settings.SnowDefaults = s.SnowDefaults;
     if (data.TimeUnit() == "hour") settings.PointsPerYear *= 24, settings.SnowFactorTop /= 24;
   }
-  settings.Sampler.MaxEvaluations = DefaultBayesRuns(settings.Snow);
   TPosterior posterior;
   std::string error;
   if (!SamplePosterior(data.View(), settings, nullptr, posterior, error)) return error;

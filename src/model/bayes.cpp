@@ -217,6 +217,7 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
   };
   const bool staged = settings.Errors == TErrorInference::Staged;
   TDreamSettings first = settings.Sampler;
+  if (first.MaxEvaluations <= 0) first.MaxEvaluations = DefaultBayesRuns(settings.Snow);
   const int least = LeastStageRuns(settings.Sampler, PosteriorDims(settings));
   if (staged) first.MaxEvaluations = std::max(first.MaxEvaluations, least);
   const int planned = first.MaxEvaluations * (staged ? 2 : 1);

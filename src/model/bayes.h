@@ -59,7 +59,8 @@ struct TBayesSettings {
   std::span<const double> Pet{};  // empty: the designed escape
   double PetMean = 0;             // 0: the mean of Pet
   TErrorInference Errors = TErrorInference::Staged;
-  TDreamSettings Sampler;
+  // Its MaxEvaluations 0: DefaultBayesRuns for the model sampled.
+  TDreamSettings Sampler{.MaxEvaluations = 0};
   // Posterior draws the band is made of, taken evenly from the chains'
   // second halves.
   int Draws = 1000;

@@ -205,7 +205,6 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
       bayes.SnowRain = SpanOf(r.Rain);
       bayes.PointsPerYear = pointsPerYear, bayes.SnowFactorTop = factorTop;
     }
-    if (bayes.Sampler.MaxEvaluations == 0) bayes.Sampler.MaxEvaluations = DefaultBayesRuns(snow);
     return BayesUncertainty(r, bayes, threads, progress);
   }
   settings.Bounds = bounds, settings.WarmUp = warmUp, settings.SlowPath = slowPath;
