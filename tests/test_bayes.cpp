@@ -280,6 +280,32 @@ TEST(Posterior, FewestRunsStillGiveDraws) {
   }
 }
 
+// A stage asked for no number of runs plans the default of the model
+// sampled: more with the snow pack's three coordinates.
+TEST(Posterior, NoRunsAskedForTakesTheDefaultOfTheModelSampled) {
+  const TRecord r = MadeRecord(300);
+  std::vector<double> temperature;
+  for (int t = 0; t < 300; ++t) temperature.push_back(12 * std::sin(t / 30.0));
+  struct TStop {};
+  for (const bool snow : {false, true}) {
+    TBayesSettings s = Settings(0);
+    s.Snow = snow;
+    s.Temperature = s.SnowTemperature = temperature;
+    s.SnowRain = r.Rain;
+    int planned = 0;
+    TPosterior p;
+    std::string error;
+    try {
+      SamplePosterior(r.View(), s, nullptr, p, error, [&](const TDreamProgress& g) {
+        planned = g.Planned;
+        throw TStop{};
+      });
+    } catch (const TStop&) {
+    }
+    EXPECT_EQ(planned, 2 * (snow ? SnowBayesRuns : BayesRuns));
+  }
+}
+
 TEST(Posterior, RecordWithGapsLeavesThemOut) {
   TRecord r = MadeRecord(400, 0.2);
   r.Runoff[0] = NaN;  // the cascade starts from the first value measured
