@@ -189,6 +189,32 @@ TEST(Simulation, ParametersOnBound) {
     for (const TOnBound& on : ParametersOnBound(p, bounds)) keys.push_back(on.Key);
     EXPECT_EQ(keys, c.Keys) << c.Store.MaxSto << " " << c.Share;
   }
+  // The snow pack: its factor at the top of the record's range (a 24th of
+  // a day's for an hourly record; 0 is the pack off), its threshold at
+  // either end.
+  const struct {
+    double Factor, Threshold, Top;
+    std::vector<std::string> Keys;
+  } packs[] = {
+      {6, 1, 12, {}},
+      {12, 1, 12, {"snow_factor"}},
+      {0.5, 5, 0.5, {"snow_factor", "snow_threshold"}},
+      {0.5, 2, 12, {}},
+      {6, -1, 12, {"snow_threshold"}},
+      {0, -1, 12, {}},
+  };
+  for (const auto& c : packs) {
+    TCalibrationPoint p;
+    p.Valid = true;
+    p.Store = {50, 20, 2};
+    p.Alpha = 0.3;
+    p.Extensions.Snow = true;
+    p.Extensions.SnowFactor = c.Factor;
+    p.Extensions.SnowThreshold = c.Threshold;
+    std::vector<std::string> keys;
+    for (const TOnBound& on : ParametersOnBound(p, bounds, c.Top)) keys.push_back(on.Key);
+    EXPECT_EQ(keys, c.Keys) << c.Factor << " " << c.Threshold << " " << c.Top;
+  }
 }
 
 }  // namespace

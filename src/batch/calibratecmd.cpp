@@ -224,12 +224,12 @@ int ReadSecondRecord(const TArgs& args, int warmUp, TValidationData& next) {
 
 // BEST.inp or MODEL.json written with what the search found.
 int WriteBest(const TCalibrateRequest& r, const TValidationData& data,
-              const TCalibrationPoint& best) {
+              const TCalibrationSettings& settings, const TCalibrationPoint& best) {
   std::string text;
   if (r.ModelFile) {
     TModelFile model = ModelFileOf(best, r.Objective, r.WarmUp, data);
     KeepEndState(model, data);
-    KeepOnBound(model, best, r.Bounds);
+    KeepOnBound(model, best, settings);
     text = FormatModelFile(model);
   } else {
     const auto file = BestInputFile(data, r.BestPath, best.Store);
@@ -277,8 +277,9 @@ int RunBestInputFile(const TCalibrateRequest& r, const TCalibrationPoint& best, 
 }
 
 // The search's figures: before (an input file's own parameters) and after.
-void PrintSearch(const TCalibrateRequest& r, const TCalibrationPoint* before,
-                 const TCalibrationPoint& best, int evaluations, double seconds) {
+void PrintSearch(const TCalibrateRequest& r, const TCalibrationSettings& settings,
+                 const TCalibrationPoint* before, const TCalibrationPoint& best, int evaluations,
+                 double seconds) {
   std::ostringstream searched;
   searched.precision(2);
   searched << std::fixed << seconds;
@@ -286,7 +287,7 @@ void PrintSearch(const TCalibrateRequest& r, const TCalibrationPoint* before,
   std::cout << "after:  " << Describe(best, r.Objective, r.WarmUp) << "\n"
             << "searched " << evaluations << " candidates in " << searched.str() << " s; "
             << r.BestPath << " written\n";
-  for (const TOnBound& on : ParametersOnBound(best, r.Bounds))
+  for (const TOnBound& on : ParametersOnBound(best, r.Bounds, settings.SnowFactorTop))
     std::cerr << "on a bound: " << on.Text << "; the best fit may lie beyond it\n";
   if (r.ModelFile) {
     std::cout << "criteria" << (r.WarmUp > 0 ? " from point " + std::to_string(r.WarmUp + 1) : "")
@@ -350,8 +351,8 @@ int CalibrateCommand(int argc, char** argv) {
     std::cerr << "No parameters within the bounds give a fit: every sum of squares overflows\n";
     return ExitFailed;
   }
-  if (const int status = WriteBest(r, data, best); status != ExitOk) return status;
-  PrintSearch(r, data.InputFile ? &before : nullptr, best, calibration.Evaluations(), seconds);
+  if (const int status = WriteBest(r, data, settings, best); status != ExitOk) return status;
+  PrintSearch(r, settings, data.InputFile ? &before : nullptr, best, calibration.Evaluations(), seconds);
   TFittedModel fitted{best.Store, best.NrOfRes, best.Alpha, best.Extensions};
   if (!r.ModelFile)
     if (const int status = RunBestInputFile(r, best, pool, fitted); status != ExitOk) return status;

@@ -70,6 +70,7 @@ void KeepEndState(TModelFile& m, const TValidationData& data) {
   m.State = std::move(sim.End);
 }
 
-void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationBounds& bounds) {
-  for (const TOnBound& on : ParametersOnBound(best, bounds)) m.OnBound.push_back(on.Key);
+void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationSettings& settings) {
+  for (const TOnBound& on : ParametersOnBound(best, settings.Bounds, settings.SnowFactorTop))
+    m.OnBound.push_back(on.Key);
 }

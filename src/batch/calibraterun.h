@@ -31,4 +31,4 @@ TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int 
 // calibration ran it, into the model file.
 void KeepEndState(TModelFile& m, const TValidationData& data);
 // The keys of the parameters best left on a bound of their range.
-void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationBounds& bounds);
+void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationSettings& settings);

@@ -206,7 +206,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   std::string error;
   TModelFile model = ModelFileOf(best, s.Objective, s.WarmUp, data);
   KeepEndState(model, data);
-  KeepOnBound(model, best, s.Bounds);
+  KeepOnBound(model, best, settings);
   for (const std::string& key : model.OnBound) row.OnBound += (row.OnBound.empty() ? "" : "|") + key;
   if (!Write(folder / "model.json", FormatModelFile(model), error)) return done(error);
   TValidation v;

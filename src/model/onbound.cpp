@@ -26,7 +26,7 @@ double LogShare(double value, double low, double high) {
 }  // namespace
 
 std::vector<TOnBound> ParametersOnBound(const TCalibrationPoint& best,
-                                        const TCalibrationBounds& bounds) {
+                                        const TCalibrationBounds& bounds, double snowFactorTop) {
   std::vector<TOnBound> on;
   if (!best.Valid) return on;
   const TStoreParameters& s = best.Store;
@@ -40,6 +40,13 @@ std::vector<TOnBound> ParametersOnBound(const TCalibrationPoint& best,
   if (e.SlowPath) {
     Check(on, "base_share", e.BaseShare, e.BaseShare, 0, 1);
     Check(on, "base_alpha", e.BaseAlpha, BaseAlphaShare(e.BaseAlpha), BaseAlphaLow, BaseAlphaHigh);
+  }
+  if (e.Snow && e.SnowFactor > 0) {
+    if (e.SnowFactor >= snowFactorTop * (1 - Tolerance))
+      Check(on, "snow_factor", e.SnowFactor, 1, 0, snowFactorTop);
+    Check(on, "snow_threshold", e.SnowThreshold,
+          (e.SnowThreshold - SnowThresholdLow) / (SnowThresholdHigh - SnowThresholdLow), SnowThresholdLow,
+          SnowThresholdHigh);
   }
   const auto& candidates = AlphaCandidateTable();
   const double low = candidates[1], high = candidates[AlphaCandidates];

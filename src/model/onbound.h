@@ -14,6 +14,8 @@ struct TOnBound {
 
 // Within a thousandth of the range (on a log scale where the search takes
 // one) of either end; alpha at either end of the determination's
-// candidates.
+// candidates; the snow pack's degree-day factor at snowFactorTop (its 0 is
+// the pack switched off) and its threshold at either end.
 std::vector<TOnBound> ParametersOnBound(const TCalibrationPoint& best,
-                                        const TCalibrationBounds& bounds);
+                                        const TCalibrationBounds& bounds,
+                                        double snowFactorTop = SnowFactorHigh);
