@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "base/numformat.h"
 #include "dm/dmquorell.h"
@@ -18,6 +19,7 @@
 #include "files/modelfile.h"
 #include "files/tabledates.h"
 #include "model/feedback.h"
+#include "model/onbound.h"
 #include "model/routing.h"
 #include "model/snow.h"
 #include "ui/baseform.h"
@@ -85,6 +87,20 @@ QString RoundedFitText(const char* name, TObjective objective, const TCalibratio
       .arg(alpha);
 }
 
+// The parameters the search left on a bound of their range, in the words
+// of the After line it ends: the best fit may lie beyond them.
+QString OnBoundText(const TCalibrationPoint& best, const TCalibrationBounds& bounds, double snowTop) {
+  static const std::map<std::string, QString> words = {
+      {"max_storage", "maximum storage"}, {"initial_storage", "initial storage"},
+      {"max_escape", "escape rate"},      {"base_share", "slow flow share"},
+      {"base_alpha", "reaction factor"},  {"alpha", "alpha"},
+      {"snow_factor", "degree-day factor"}, {"snow_threshold", "threshold"}};
+  QStringList on;
+  for (const TOnBound& b : ParametersOnBound(best, bounds, snowTop))
+    on << (words.count(b.Key) ? words.at(b.Key) : QString::fromStdString(b.Key));
+  return on.isEmpty() ? QString() : "; on a bound: " + on.join(", ");
+}
+
 }  // namespace
 
 // ---- The window
@@ -144,9 +160,11 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   ComparisonLabel = MakeFigureLabel(this, "ComparisonLabel", "Before and after");
   ComparisonLabel->setWordWrap(true);
   // Room for "Before" and "After" from the start: a search's outcome does
-  // not take height from the chart.
+  // not take height from the chart or the controls. With a temperature the
+  // snow pack's words make each two lines.
   ComparisonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  ComparisonLabel->setMinimumHeight(3 * fontMetrics().lineSpacing() + 4);
+  const int lines = Pet.Temperatures.empty() ? 3 : 5;
+  ComparisonLabel->setMinimumHeight(lines * fontMetrics().lineSpacing() + 4);
   QHBoxLayout* buttons = MakeButtonRow();
 
   // The fit by hand and by search on one page, how sure it is on another.
@@ -381,7 +399,8 @@ void TCalibrationForm::CalibrationFinished() {
     // Shown at once: whoever hears of the end sees the best fit drawn.
     if (RefitPending) Refit();
     ShowFigure(ComparisonLabel, "Before: " + describe(Before) + "\nAfter: " + describe(Best) +
-                                    RoundedFitText(name, SearchObjective, Best, FLastFit));
+                                    RoundedFitText(name, SearchObjective, Best, FLastFit) +
+                                    OnBoundText(Best, Bounds, SnowFactorTopFor(PointsPerYear)));
   }
   emit CalibrationEnded();
 }
