@@ -69,6 +69,7 @@ bool TTableImporter::Interpolate(double TTableRow::*value, bool TTableRow::*miss
     if (static_cast<int>(length) > Options.MaxGap) {
       Result.Error = Run(a, b, column, what) + "; at most " + std::to_string(Options.MaxGap) +
                      " in a row are interpolated";
+      Result.RunoffGapTooLong = value == &TTableRow::Runoff;
       return false;
     }
     const double before = Rows[a - 1].*value, after = Rows[b + 1].*value;

@@ -102,6 +102,9 @@ struct TTableInterpolation {
 struct TTableImport {
   std::string Error;  // empty when the table was read; then all below holds
   bool Ok() const { return Error.empty(); }
+  // The error is a gap of the measured runoff longer than MaxGap, which a
+  // reader that keeps gaps would have left out.
+  bool RunoffGapTooLong = false;
 
   // What was found.
   TTableDelimiter Delimiter = TTableDelimiter::Comma;

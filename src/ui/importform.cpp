@@ -540,6 +540,11 @@ void TImportForm::ShowReport() {
   for (const auto& note : Read.Notes) report << QString::fromStdString(note);
   if (!Read.Ok()) {
     report << QString::fromStdString(Read.Error);
+    // The sheet holds a runoff at every point; what else the user can do.
+    if (Read.RunoffGapTooLong)
+      report << "The sheet needs a runoff at every point: raise \"Longest gap\" to fill the gap in "
+                "straight, or choose a period without it. tolvane-batch calibrate -o MODEL.json "
+                "and validate leave such a gap out of the criteria instead.";
     ReportMemo->setPlainText(report.join('\n'));
     return;
   }

@@ -225,6 +225,10 @@ private slots:
     QVERIFY(form);
     const QString report = Control<QPlainTextEdit>(form, "ReportMemo")->toPlainText();
     QVERIFY2(report.contains("runoff missing from 1985-01-10 to 1985-01-13 (4 values"), qPrintable(report));
+    // It says what can be done in the window, and what the batch tool does.
+    QVERIFY2(report.contains("raise \"Longest gap\" to fill the gap in straight, or choose a period "
+                             "without it"),
+             qPrintable(report));
     QVERIFY(!OkButton(form)->isEnabled());
     // A longer gap allowed, it is interpolated.
     Control<QSpinBox>(form, "MaxGapBox")->setValue(4);
