@@ -223,7 +223,8 @@ void PrintPosterior(const TPosterior& posterior, const TBayesSettings& settings,
     PrintChains("first stage, independent residuals: ", " model runs, ", posterior.FirstChains, false);
     PrintChains("error model given its best run: ", " evaluations, ", posterior.ErrorChains);
     const double share = EffectiveShare(posterior.Best.Error.Phi);
-    std::cout << (hourly ? "the hours" : "the days") << " count as " << FormatFixed(100 * share, 0, 2) << " % of independent ones\n";
+    std::cout << (hourly ? "the hours" : "the days") << " count as "
+              << FormatFixed(100 * share, 0, 2) << " % of independent ones\n";
   }
   PrintChains("posterior: ", " model runs, ", posterior.Chains);
   const TPosteriorSample& b = posterior.Best;
