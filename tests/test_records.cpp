@@ -86,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         TTemperatureCase{"NotANumber", true, false, {"0;0;1", "0;1;x"}, 3,
                          "t.csv:3: column 6 (tmax): \"x\" is not a number", {}},
         TTemperatureCase{"TimeColumnLeavesTheRowOut", false, true, {"1;0;0", "NA;0;0", "3;0;0"}, 3,
-                         nullptr, {1, 3}}),
+                         nullptr, {1, 3}},
+        TTemperatureCase{"Kelvin", false, false, {"-89.5;0;0", "273.15;0;0"}, 3,
+                         "t.csv:3: column 4 (tmean): the air temperature 273.15 is beyond -90 to "
+                         "60 degrees C",
+                         {}},
+        TTemperatureCase{"AMaximumInFahrenheit", true, false, {"0;-5;59.5", "0;12;86"}, 3,
+                         "t.csv:3: column 6 (tmax): the air temperature 86 is beyond", {}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(RecordTemperature, MinimumGoesWithMaximumAndNotWithAMean) {
