@@ -99,6 +99,10 @@ struct TTableInterpolation {
   double Runoff = 0;
 };
 
+// Beyond the coldest and the hottest air ever measured (degrees C): kelvin,
+// degrees Fahrenheit or a missing-value code not named, never a temperature.
+inline constexpr double ColdestAir = -90, HottestAir = 60;
+
 struct TTableImport {
   std::string Error;  // empty when the table was read; then all below holds
   bool Ok() const { return Error.empty(); }

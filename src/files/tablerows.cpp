@@ -42,10 +42,6 @@ void TTableImporter::TakeRunoff(TTableRow& row) {
   row.Runoff *= RunoffFactor;
 }
 
-// Beyond the coldest and the hottest air ever measured: kelvin, degrees
-// Fahrenheit or a missing-value code not named, never a temperature in C.
-constexpr double ColdestAir = -90, HottestAir = 60;
-
 bool TTableImporter::ReadTemperature(TTableRow& at) {
   // Its column, or the mean of the minimum and the maximum; missing when
   // any of them is.
@@ -59,7 +55,8 @@ bool TTableImporter::ReadTemperature(TTableRow& at) {
     if (kind == TCellKind::Bad) return NotANumber(at.Line, column, cell);
     if (kind != TCellKind::Missing && !(value >= ColdestAir && value <= HottestAir)) {
       Result.Error = Table.At(at.Line) + ": " + Table.ColumnText(column) + ": the air temperature " +
-                     FormatGeneral(value, '.') + " is beyond -90 to 60 degrees C (kelvin, degrees " +
+                     FormatGeneral(value, '.') + " is beyond " + FormatGeneral(ColdestAir, '.') +
+                     " to " + FormatGeneral(HottestAir, '.') + " degrees C (kelvin, degrees " +
                      "Fahrenheit, or a missing-value code not among those given?)";
       return false;
     }

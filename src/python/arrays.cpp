@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/numformat.h"
+#include "files/tableimport.h"
 
 void Refuse(const std::string& argument, const std::string& why) {
   throw py::value_error(argument + ": " + why);
@@ -44,7 +45,11 @@ void CheckValues(std::span<const double> values, TValues rule, const char* name)
     if (!std::isfinite(v))
       Refuse(name, "the value of point " + std::to_string(i + 1) + " is " +
                        FormatGeneral(v, '.') + "; it must be a number");
-    if (rule != TValues::Finite && v < 0)
+    if (rule == TValues::AirTemperature && !(v >= ColdestAir && v <= HottestAir))
+      Refuse(name, "the value of point " + std::to_string(i + 1) + " is " + FormatGeneral(v, '.') +
+                       "; it must be " + FormatGeneral(ColdestAir, '.') + " to " +
+                       FormatGeneral(HottestAir, '.') + " degrees C (kelvin or Fahrenheit?)");
+    if ((rule == TValues::NonNegative || rule == TValues::Measured) && v < 0)
       Refuse(name, "the value of point " + std::to_string(i + 1) + " is " +
                        FormatGeneral(v, '.') + "; it must be 0 or more");
   }

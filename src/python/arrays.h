@@ -35,6 +35,7 @@ enum class TValues {
   NonNegative,  // numbers 0 or more (rain, evaporation, runoff)
   Finite,       // any number
   Measured,     // numbers 0 or more, nan where nothing was measured (a gap)
+  AirTemperature,  // degrees C within the air ever measured, as a table's are read
 };
 // The first value that breaks the rule, named by its point (from 1).
 void CheckValues(std::span<const double> values, TValues rule, const char* name);

@@ -169,7 +169,7 @@ TArray TemperatureArg(const py::handle& temperature, std::size_t n, bool snow,
   }
   if (temperature.is_none())
     Refuse("temperature", "the snow pack needs the air temperature of every point (degrees C)");
-  return SeriesArg(temperature, "temperature", n, TValues::Finite);
+  return SeriesArg(temperature, "temperature", n, TValues::AirTemperature);
 }
 
 double PointsPerYearArg(const py::handle& timeUnit) {

@@ -349,6 +349,7 @@ def test_read_table_takes_every_option_of_the_command_line():
 @pytest.mark.parametrize("call, argument", [
     (lambda m, d: m.simulate(d["rain"], d["pet"], np.where(d["rain"] > 5, np.nan, 1.0)), "temperature"),
     (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"][:-1]), "temperature"),
+    (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"] + 273.15), "temperature"),
     (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"],
                              state={**m.state, "reservoirs": [1.0, 2.0, 3.0]}), "state"),
     (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"], state={"time": 1}), "state"),
