@@ -186,7 +186,9 @@ TEST(Simulation, ParametersOnBound) {
     p.Alpha = c.Alpha;
     p.Extensions = {true, c.Share, 0.05, false, 0};
     std::vector<std::string> keys;
-    for (const TOnBound& on : ParametersOnBound(p, bounds)) keys.push_back(on.Key);
+    TCalibrationSettings searched;
+    searched.Bounds = bounds;
+    for (const TOnBound& on : ParametersOnBound(p, searched)) keys.push_back(on.Key);
     EXPECT_EQ(keys, c.Keys) << c.Store.MaxSto << " " << c.Share;
   }
   // The snow pack: its factor at the top of the record's range (a 24th of
@@ -212,7 +214,10 @@ TEST(Simulation, ParametersOnBound) {
     p.Extensions.SnowFactor = c.Factor;
     p.Extensions.SnowThreshold = c.Threshold;
     std::vector<std::string> keys;
-    for (const TOnBound& on : ParametersOnBound(p, bounds, c.Top)) keys.push_back(on.Key);
+    TCalibrationSettings searched;
+    searched.Bounds = bounds;
+    searched.SnowFactorTop = c.Top;
+    for (const TOnBound& on : ParametersOnBound(p, searched)) keys.push_back(on.Key);
     EXPECT_EQ(keys, c.Keys) << c.Factor << " " << c.Threshold << " " << c.Top;
   }
 }

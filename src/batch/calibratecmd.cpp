@@ -287,7 +287,7 @@ void PrintSearch(const TCalibrateRequest& r, const TCalibrationSettings& setting
   std::cout << "after:  " << Describe(best, r.Objective, r.WarmUp) << "\n"
             << "searched " << evaluations << " candidates in " << searched.str() << " s; "
             << r.BestPath << " written\n";
-  for (const TOnBound& on : ParametersOnBound(best, r.Bounds, settings.SnowFactorTop))
+  for (const TOnBound& on : ParametersOnBound(best, settings))
     std::cerr << "on a bound: " << on.Text << "; the best fit may lie beyond it\n";
   if (r.ModelFile) {
     std::cout << "criteria" << (r.WarmUp > 0 ? " from point " + std::to_string(r.WarmUp + 1) : "")

@@ -71,6 +71,5 @@ void KeepEndState(TModelFile& m, const TValidationData& data) {
 }
 
 void KeepOnBound(TModelFile& m, const TCalibrationPoint& best, const TCalibrationSettings& settings) {
-  for (const TOnBound& on : ParametersOnBound(best, settings.Bounds, settings.SnowFactorTop))
-    m.OnBound.push_back(on.Key);
+  for (const TOnBound& on : ParametersOnBound(best, settings)) m.OnBound.push_back(on.Key);
 }

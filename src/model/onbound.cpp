@@ -26,7 +26,9 @@ double LogShare(double value, double low, double high) {
 }  // namespace
 
 std::vector<TOnBound> ParametersOnBound(const TCalibrationPoint& best,
-                                        const TCalibrationBounds& bounds, double snowFactorTop) {
+                                        const TCalibrationSettings& searched) {
+  const TCalibrationBounds& bounds = searched.Bounds;
+  const double snowFactorTop = searched.SnowFactorTop;
   std::vector<TOnBound> on;
   if (!best.Valid) return on;
   const TStoreParameters& s = best.Store;

@@ -12,10 +12,9 @@ struct TOnBound {
   std::string Text;  // "max_storage 500 (the upper bound of 1 to 500)"
 };
 
-// Within a thousandth of the range (on a log scale where the search takes
-// one) of either end; alpha at either end of the determination's
-// candidates; the snow pack's degree-day factor at snowFactorTop (its 0 is
-// the pack switched off) and its threshold at either end.
+// Within a thousandth of the range the search had (on a log scale where it
+// takes one) of either end; alpha at either end of the determination's
+// candidates; the snow pack's degree-day factor at the top of the search's
+// range (its 0 is the pack switched off) and its threshold at either end.
 std::vector<TOnBound> ParametersOnBound(const TCalibrationPoint& best,
-                                        const TCalibrationBounds& bounds,
-                                        double snowFactorTop = SnowFactorHigh);
+                                        const TCalibrationSettings& searched);

@@ -15,19 +15,9 @@ TPreReservoirOutcome RoutePreReservoir(std::span<const double> time, std::span<c
   if (n == 0) return outcome;
   const bool analysis = variant == TRouteVariant::Analysis;
   // Storage and deficit of the point before: all the step needs.
-  double actSto = 0, stoDef = 0;
-
-  // First point: no escape yet; the reservoir overflows unless the rain
-  // stays below the initial deficit.
-  const double stoDef0 = store.MaxSto - store.IniSto;
-  rech[0] = rain[0] - stoDef0;
-  actSto = store.MaxSto;
-  stoDef = 0;
-  if (rech[0] < 0) {
-    stoDef = stoDef0 - rain[0];
-    rech[0] = 0;
-    actSto = store.IniSto + rain[0];
-  }
+  const TPreReservoirStart first = FirstPreReservoirPoint(store, rain[0]);
+  rech[0] = first.Rech;
+  double actSto = first.ActSto, stoDef = first.StoDef;
 
   for (std::size_t i = 1; i < n; ++i) {
     const double d = time[i] - time[i - 1];

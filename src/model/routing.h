@@ -37,6 +37,19 @@ TPreReservoirOutcome RoutePreReservoir(std::span<const double> time, std::span<c
                                        std::span<double> rech, std::span<const double> pet = {},
                                        double petMean = 0);
 
+// A store's first point: no escape yet; the reservoir overflows unless the
+// rain stays below the initial deficit. Its recharge, and the storage and
+// deficit the next step starts from.
+struct TPreReservoirStart {
+  double Rech, ActSto, StoDef;
+};
+inline TPreReservoirStart FirstPreReservoirPoint(const TStoreParameters& store, double rain) {
+  const double stoDef0 = store.MaxSto - store.IniSto;
+  const double rech = rain - stoDef0;
+  if (rech < 0) return {0, store.IniSto + rain, stoDef0 - rain};
+  return {rech, store.MaxSto, 0};
+}
+
 // One store of several routed through the pre-reservoir side by side.
 struct TPreReservoirLane {
   TStoreParameters Store;

@@ -128,16 +128,10 @@ void PreReservoirLanes(std::span<const double> time, const TPreReservoirLane* gi
       if (!s.SharedPet) s.SharedPet = lane.Pet.data(), s.SharedMean = lane.PetMean;
       s.Shared = s.Shared && lane.Pet.data() == s.SharedPet && lane.PetMean == s.SharedMean;
     }
-    // The first point as RoutePreReservoir routes it.
-    const double stoDef0 = store.MaxSto - store.IniSto;
-    s.Rech[k][0] = s.Rain[k][0] - stoDef0;
-    s.ActSto[k] = store.MaxSto;
-    s.StoDef[k] = 0;
-    if (s.Rech[k][0] < 0) {
-      s.StoDef[k] = stoDef0 - s.Rain[k][0];
-      s.Rech[k][0] = 0;
-      s.ActSto[k] = store.IniSto + s.Rain[k][0];
-    }
+    const TPreReservoirStart first = FirstPreReservoirPoint(store, s.Rain[k][0]);
+    s.Rech[k][0] = first.Rech;
+    s.ActSto[k] = first.ActSto;
+    s.StoDef[k] = first.StoDef;
   }
   if (SumSqLanesInUse() >= 4)
     StepLanes4(time.data(), n, s);

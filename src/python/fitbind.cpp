@@ -137,8 +137,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
   if (!best.Valid)
     Refuse("max_storage", "No parameters within the bounds give a fit: every sum of squares overflows");
   TModelFile model = ModelOf(best, objective, warmUp, r);
-  for (const TOnBound& on : ParametersOnBound(best, bounds, settings.SnowFactorTop))
-    model.OnBound.push_back(on.Key);
+  for (const TOnBound& on : ParametersOnBound(best, settings)) model.OnBound.push_back(on.Key);
   return py::make_tuple(model, CriteriaDict(best.Fit));
 }
 

@@ -89,14 +89,14 @@ QString RoundedFitText(const char* name, TObjective objective, const TCalibratio
 
 // The parameters the search left on a bound of their range, in the words
 // of the After line it ends: the best fit may lie beyond them.
-QString OnBoundText(const TCalibrationPoint& best, const TCalibrationBounds& bounds, double snowTop) {
+QString OnBoundText(const TCalibrationPoint& best, const TCalibrationSettings& searched) {
   static const std::map<std::string, QString> words = {
       {"max_storage", "maximum storage"}, {"initial_storage", "initial storage"},
       {"max_escape", "escape rate"},      {"base_share", "slow flow share"},
       {"base_alpha", "reaction factor"},  {"alpha", "alpha"},
       {"snow_factor", "degree-day factor"}, {"snow_threshold", "threshold"}};
   QStringList on;
-  for (const TOnBound& b : ParametersOnBound(best, bounds, snowTop))
+  for (const TOnBound& b : ParametersOnBound(best, searched))
     on << (words.count(b.Key) ? words.at(b.Key) : QString::fromStdString(b.Key));
   return on.isEmpty() ? QString() : "; on a bound: " + on.join(", ");
 }
@@ -333,12 +333,11 @@ void TCalibrationForm::ShowCriteria() {
 
 void TCalibrationForm::CalibrateButtonClick() {
   if (Search.Running()) return;
-  SearchObjective = static_cast<TObjective>(ObjectiveBox->currentData().toInt());
   Before = Best = TCalibrationPoint();
   const TStoreParameters shown = FShown;
   const TExtensions extensions = FShownExtensions;
   TCalibrationSettings settings;
-  settings.Objective = SearchObjective;
+  settings.Objective = static_cast<TObjective>(ObjectiveBox->currentData().toInt());
   settings.Bounds = Bounds;
   // The extensions switched on are searched with the store.
   settings.SlowPath = extensions.SlowPath;
@@ -347,6 +346,7 @@ void TCalibrationForm::CalibrateButtonClick() {
   if (extensions.Snow) settings.Temperature = Pet.Temperatures;
   settings.PointsPerYear = PointsPerYear;
   settings.SnowFactorTop = SnowFactorTopFor(PointsPerYear);
+  Searched = settings;
   // The job hands the result over when it has ended; its progress comes
   // here as queued calls. The search starts from nothing the window shows,
   // so that every user gets the same answer for the same record.
@@ -370,14 +370,14 @@ void TCalibrationForm::ProgressReport(int evaluations, int planned, const std::s
   ProgressBar->setValue(evaluations);
   ShowFigure(ProgressBar, QString("%1 candidates, best %2 %3")
                               .arg(evaluations)
-                              .arg(ObjectiveName(SearchObjective), best.empty() ? "-" : Text(best)));
+                              .arg(ObjectiveName(Searched.Objective), best.empty() ? "-" : Text(best)));
 }
 
 void TCalibrationForm::CancelButtonClick() { Search.RequestStop(); }
 
 void TCalibrationForm::CalibrationFinished() {
   SetCalibrating(false);
-  const char* name = ObjectiveName(SearchObjective);
+  const char* name = ObjectiveName(Searched.Objective);
   if (Search.WasStopped()) {
     ShowFigure(ComparisonLabel, "Calibration cancelled: the parameters are as they were");
   } else if (!Best.Valid) {
@@ -399,8 +399,8 @@ void TCalibrationForm::CalibrationFinished() {
     // Shown at once: whoever hears of the end sees the best fit drawn.
     if (RefitPending) Refit();
     ShowFigure(ComparisonLabel, "Before: " + describe(Before) + "\nAfter: " + describe(Best) +
-                                    RoundedFitText(name, SearchObjective, Best, FLastFit) +
-                                    OnBoundText(Best, Bounds, SnowFactorTopFor(PointsPerYear)));
+                                    RoundedFitText(name, Searched.Objective, Best, FLastFit) +
+                                    OnBoundText(Best, Searched));
   }
   emit CalibrationEnded();
 }

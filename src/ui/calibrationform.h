@@ -163,7 +163,7 @@ private:
 
   // The search's outcome, read once its job has ended, and the job (last:
   // it goes first, waiting for the search).
-  TObjective SearchObjective{};
+  TCalibrationSettings Searched;  // of the last search
   TCalibrationPoint Before, Best;
   TSearchHook SearchHook;
   TBackgroundJob Search{this, "CalibrationSearch"};

@@ -38,9 +38,6 @@ constexpr int BehaviouralSteps = 1000;
 // default; the threshold is the user's from then on.
 constexpr double FirstBestShare = 0.1;
 
-// The parameters of a dotty plot: their caption and value; the maximum
-// storage and the slow reaction factor were sampled on a log scale and
-// are shown so.
 // The dots of GLUE: every parameter drawn but the error model's, the
 // maximum storage and the slow reaction factor (sampled on a log scale) on
 // a log axis.
