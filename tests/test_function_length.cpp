@@ -206,9 +206,7 @@ std::string NameOf(const std::string& head) {
 
 // Functions that are tables of texts or of values: long, but read as a list
 // (file and name).
-const std::set<std::string> Tables = {
-    "batch/commands.cpp MakeCommands",  // every command's operands, options and help
-};
+const std::set<std::string> Tables = {};
 
 TEST(FunctionLength, NoFunctionOrFileIsTooLong) {
   namespace fs = std::filesystem;
