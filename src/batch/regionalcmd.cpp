@@ -31,6 +31,7 @@
 #include "model/bayes.h"
 #include "model/feedback.h"
 #include "model/routing.h"
+#include "model/snow.h"
 #include "model/validation.h"
 #include "model/workpool.h"
 
@@ -144,7 +145,8 @@ std::string JudgeBand(const TValidationData& data, const TValidationData& next,
     settings.Temperature = settings.SnowTemperature = data.Temperatures;
     settings.SnowRain = data.Rains;
     settings.SnowDefaults = s.SnowDefaults;
-    if (data.TimeUnit() == "hour") settings.PointsPerYear *= 24, settings.SnowFactorTop /= 24;
+    if (data.TimeUnit() == "hour") settings.PointsPerYear *= 24;
+    settings.SnowFactorTop = SnowFactorTopFor(settings.PointsPerYear);
   }
   TPosterior posterior;
   std::string error;

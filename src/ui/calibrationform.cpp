@@ -345,7 +345,7 @@ void TCalibrationForm::CalibrateButtonClick() {
   settings.Snow = extensions.Snow;
   if (extensions.Snow) settings.Temperature = Pet.Temperatures;
   settings.PointsPerYear = PointsPerYear;
-  settings.SnowFactorTop = SnowFactorTopFor(PointsPerYear);
+  settings.SnowFactorTop = SnowFactorTop;
   Searched = settings;
   // The job hands the result over when it has ended; its progress comes
   // here as queued calls. The search starts from nothing the window shows,
@@ -416,7 +416,7 @@ TUncertaintySettings TCalibrationForm::SamplingSettings() const {
   s.Snow = FShownExtensions.Snow;
   if (s.Snow) s.Temperature = Pet.Temperatures;
   s.PointsPerYear = PointsPerYear;
-  s.SnowFactorTop = SnowFactorTopFor(PointsPerYear);
+  s.SnowFactorTop = SnowFactorTop;
   return s;
 }
 

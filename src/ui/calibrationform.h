@@ -141,7 +141,9 @@ private:
   TParameterControl MaxStorage, InitialStorage, EscapeRate;
   TExtensionsGroup* ExtensionsGroup;
   TSnowGroup* SnowGroup;
-  double PointsPerYear = 365.25;
+  // The points of a year and the top of the degree-day factor's range
+  // follow the record's time unit.
+  double PointsPerYear = 365.25, SnowFactorTop = 0;
   QTabWidget* Tabs;
   QWidget* FitPage;
   TUncertaintyPanel* Uncertainty;

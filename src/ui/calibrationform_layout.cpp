@@ -41,7 +41,8 @@ QGridLayout* TCalibrationForm::MakeParameterGrid() {
   const auto dates = RecordDatesOf(Record.Title2);
   const bool hourly = dates && dates->UnitSeconds == SecondsPerHour;
   PointsPerYear = hourly ? DaysPerYear * 24 : DaysPerYear;
-  SnowGroup = new TSnowGroup(!Pet.Temperatures.empty(), SnowFactorTopFor(PointsPerYear), this);
+  SnowFactorTop = SnowFactorTopFor(PointsPerYear);
+  SnowGroup = new TSnowGroup(!Pet.Temperatures.empty(), SnowFactorTop, this);
   parameters->addWidget(SnowGroup, ++row, 0, 1, 3);
   return parameters;
 }
