@@ -154,6 +154,8 @@ private:
   // most as many as the end confirms.
   std::vector<TCalibrationPoint> Ranked() const;
   TCalibrationPoint Confirm(const TProgress& progress);
+  // Every guess judged so far forgotten, and the pairs it gave as hints.
+  void ForgetGuesses();
   TCalibrationPoint Determine(const TModelSetup& setup);
   void Report(const TProgress& progress);
 

@@ -218,10 +218,14 @@ TCalibrationPoint TCalibration::Confirm(const TProgress& progress) {
   return found;
 }
 
-TCalibrationPoint TCalibration::Search(const TProgress& progress) {
+void TCalibration::ForgetGuesses() {
   Guessed.clear();
   BestGuess = TCalibrationPoint();
   BestHint = TPairHint();
+}
+
+TCalibrationPoint TCalibration::Search(const TProgress& progress) {
+  ForgetGuesses();
   EvaluationCount = 0;
   TSearchSpace whole, narrower;
   for (std::size_t i = 0; i < Task.Dims(); ++i) {
@@ -247,9 +251,7 @@ TCalibrationPoint TCalibration::Search(const TProgress& progress) {
   SearchSpace(narrower, nullptr, progress);
   const std::vector<TCalibrationPoint> ranked = Ranked();
   const TCalibrationPoint best = ranked.empty() ? TCalibrationPoint() : ranked.front();
-  Guessed.clear();
-  BestGuess = TCalibrationPoint();
-  BestHint = TPairHint();
+  ForgetGuesses();
   TCoordinates seed = SpreadPoints(whole, 1).front();
   if (best.Valid) {
     const TParameterValues values = Task.ValuesOf({best.Store, best.Extensions});
