@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "batch/batchargs.h"
 #include "batch/commands.h"
 #include "base/numformat.h"
 #include "files/filepaths.h"
@@ -852,3 +853,18 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 }  // namespace
+
+// The usage the user reads in doc/batch.md is the program's own: an option
+// added to the table and not to the page would leave the page behind.
+TEST(BatchDocumentation, TheUsageOnThePageIsTheProgramsUsage) {
+  const std::string page = ReadFileBytes(SourceDir() + "/doc/batch.md");
+  const std::size_t from = page.find("```\n"), to = page.find("```", from + 4);
+  ASSERT_NE(to, std::string::npos);
+  std::string usage;
+  for (const TCommand& command : Commands()) usage += CommandUsage(command);
+  usage += "  tolvane-batch --help | --version\n";
+  std::string indented;
+  for (const std::string& line : SplitAt(page.substr(from + 4, to - from - 4), '\n'))
+    if (!line.empty()) indented += "  " + line + "\n";
+  EXPECT_EQ(indented, usage);
+}
