@@ -344,6 +344,9 @@ void TCalibrationForm::CalibrateButtonClick() {
   if (extensions.Evaporation) settings.Pet = Pet.Values;
   settings.Snow = extensions.Snow;
   if (extensions.Snow) settings.Temperature = Pet.Temperatures;
+  // The pack's elevation bands are the catchment's, not searched: the
+  // search keeps those shown.
+  TakeSnowBands(extensions, settings.SnowDefaults);
   settings.PointsPerYear = PointsPerYear;
   settings.SnowFactorTop = SnowFactorTop;
   Searched = settings;
@@ -415,6 +418,7 @@ TUncertaintySettings TCalibrationForm::SamplingSettings() const {
   if (FShownExtensions.Evaporation) s.Pet = Pet.Values;
   s.Snow = FShownExtensions.Snow;
   if (s.Snow) s.Temperature = Pet.Temperatures;
+  TakeSnowBands(FShownExtensions, s.SnowDefaults);
   s.PointsPerYear = PointsPerYear;
   s.SnowFactorTop = SnowFactorTop;
   return s;

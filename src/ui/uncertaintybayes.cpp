@@ -114,6 +114,7 @@ void TUncertaintyPanel::StartBayes() {
   settings.SnowRain = Record.Rain;
   settings.PointsPerYear = from.PointsPerYear;
   settings.SnowFactorTop = from.SnowFactorTop;
+  settings.SnowDefaults = from.SnowDefaults;
   // The default shown follows the model sampled (more runs with the pack);
   // a number the user chose stays.
   if (SamplesSpin->value() == ShownDefault) {

@@ -175,6 +175,18 @@ private slots:
     QCOMPARE(again.Model.Extensions.SnowBands, 2);
     QCOMPARE(again.Model.Extensions.BandElevation[1], 900.0);
     QVERIFY(again.Model.Extensions.BandSnowYear[1] > again.Model.Extensions.BandSnowYear[0]);
+    // and by its Calibrate and its samples: the bands are the catchment's.
+    QSignalSpy ended(CalibrationWindow(), &TCalibrationForm::CalibrationEnded);
+    Cal<QPushButton>("CalibrateButton")->click();
+    QVERIFY(ended.wait(300000));
+    QCOMPARE(CalibrationWindow()->LastFit().Extensions.SnowBands, 2);
+    QCOMPARE(CalibrationWindow()->LastFit().Extensions.BandElevation[1], 900.0);
+    Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
+    Cal<QPushButton>("SampleButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 4, 300000);
+    QCOMPARE(panel->Samples().size(), std::size_t{60});
+    for (const TUncertaintySample& s : panel->Samples())
+      QVERIFY(s.SnowPack.SnowBands == 2 && s.SnowPack.StationElevation == 700);
   }
 
   // Calibrated with the box checked, the window names the pack before and
