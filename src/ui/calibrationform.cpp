@@ -126,6 +126,7 @@ TCalibrationForm* TCalibrationForm::Open(const TRunInput& record, const std::str
   auto* form =
       new TCalibrationForm(record, pet, DMQuorell ? DMQuorell->GetWorkPool() : nullptr, owner);
   form->Source = fileName;
+  if (!fileName.empty()) form->SnowGroup->SetFolder(QFileInfo(Text(fileName)).absolutePath());
   form->show();
   form->activateWindow();
   return form;

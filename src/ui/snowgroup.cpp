@@ -2,15 +2,22 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
 
+#include "files/filepaths.h"
+#include "files/hypsometry.h"
 #include "model/snow.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -73,6 +80,7 @@ TSnowGroup::TSnowGroup(bool available, double factorTop, QWidget* parent)
   grid->addWidget(WeightCaption, 2, 0);
   grid->addWidget(SnowWeightSpin, 2, 1);
   grid->addWidget(SnowWeightSlider, 2, 2);
+  MakeBandsRow(grid, 3);
   grid->setColumnStretch(2, 1);
 
   Show({});
@@ -96,6 +104,17 @@ void TSnowGroup::AddTo(TExtensions& e) const {
   e.SnowTransition = Kept.SnowTransition;
   e.SnowCover = Kept.SnowCover;
   TakeSnowBands(Kept, e);
+  if (BandsOfFile) return;
+  const int n = SnowBandsSpin->value();
+  const std::vector<double> bands =
+      n == 0 ? std::vector<double>()
+             : Curve.empty() ? BandsOfRange(ElevationLowSpin->value(), ElevationHighSpin->value(), n)
+                             : BandsOfCurve(Curve, n);
+  // A range upside down gives no bands: one pack, as the label says.
+  e.SnowBands = static_cast<int>(bands.size());
+  e.BandElevation = {};
+  std::copy(bands.begin(), bands.end(), e.BandElevation.begin());
+  if (!bands.empty()) e.StationElevation = StationElevationSpin->value();
 }
 
 void TSnowGroup::Show(const TExtensions& e) {
@@ -107,8 +126,8 @@ void TSnowGroup::Show(const TExtensions& e) {
     Kept.SnowThreshold = e.SnowThreshold;
     Kept.SnowTransition = e.SnowTransition;
     Kept.SnowCover = e.SnowCover;
-    // A model file's elevation bands are kept, though the window shows none.
     TakeSnowBands(e, Kept);
+    ShowBands(e);
   }
   const double factor = e.Snow ? std::clamp(e.SnowFactor, 0.0, FactorTop) : StartFactorShare * FactorTop;
   const double weight = e.Snow ? std::clamp(e.SnowWeight, 0.0, SnowWeightHigh) : StartWeight;
@@ -123,8 +142,18 @@ void TSnowGroup::Show(const TExtensions& e) {
 void TSnowGroup::Enable() {
   const bool on = SnowCheck->isChecked();
   for (QWidget* w : std::initializer_list<QWidget*>{FactorCaption, SnowFactorSpin, SnowFactorSlider,
-                                                    WeightCaption, SnowWeightSpin, SnowWeightSlider})
+                                                    WeightCaption, SnowWeightSpin, SnowWeightSlider,
+                                                    BandsCaption, SnowBandsSpin})
     w->setEnabled(on);
+  for (QWidget* w : BandControls) w->setEnabled(on && SnowBandsSpin->value() > 0);
+  if (BandsOfFile)
+    HypsometryLabel->setText("as the model file has them");
+  else if (!Curve.empty())
+    HypsometryLabel->setText("of the curve read");
+  else
+    HypsometryLabel->setText(ElevationLowSpin->value() < ElevationHighSpin->value()
+                                 ? "of even slope"
+                                 : "the highest must be above the lowest: one pack");
 }
 
 void TSnowGroup::SnowCheckClick() {
@@ -144,4 +173,125 @@ void TSnowGroup::WeightChange() {
   SnowWeightSlider->setValue(PositionOf(SnowWeightSpin->value(), SnowWeightHigh));
   Setting = false;
   emit Changed();
+}
+
+void TSnowGroup::MakeBandsRow(QGridLayout* grid, int row) {
+  SnowBandsSpin = new QSpinBox(this);
+  SnowBandsSpin->setObjectName("SnowBandsSpin");
+  SnowBandsSpin->setAccessibleName("Elevation bands of equal area, each with a pack of its own");
+  SnowBandsSpin->setRange(0, MaxSnowBands);
+  SnowBandsSpin->setSpecialValueText("none");
+  SnowBandsSpin->setKeyboardTracking(false);
+  BandsCaption = new QLabel("Elevation &bands", this);
+  BandsCaption->setBuddy(SnowBandsSpin);
+  auto metres = [this](const char* name, const char* accessible, double value) {
+    auto* s = new QDoubleSpinBox(this);
+    s->setObjectName(name);
+    s->setAccessibleName(accessible);
+    s->setRange(LowestElevation, HighestElevation);
+    s->setDecimals(0);
+    s->setSingleStep(50);
+    s->setSuffix(" m");
+    s->setValue(value);
+    s->setKeyboardTracking(false);
+    return s;
+  };
+  ElevationLowSpin = metres("ElevationLowSpin", "Lowest elevation of the catchment (m)", 500);
+  ElevationHighSpin = metres("ElevationHighSpin", "Highest elevation of the catchment (m)", 1500);
+  StationElevationSpin =
+      metres("StationElevationSpin", "Elevation of the record's temperature (m)", 1000);
+  HypsometryButton = new QPushButton("Hypsometric cur&ve ...", this);
+  HypsometryButton->setObjectName("HypsometryButton");
+  HypsometryLabel = new QLabel(this);
+  HypsometryLabel->setObjectName("HypsometryLabel");
+  // Whatever it says, it takes only the room left: a long file name must
+  // not widen the window beyond the screen.
+  HypsometryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  HypsometryLabel->setMinimumWidth(HypsometryLabel->fontMetrics().horizontalAdvance("of the curve read"));
+  auto* from = new QLabel("from", this);
+  auto* to = new QLabel("to", this);
+  auto* station = new QLabel("temperature at", this);
+  auto* line = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{from, ElevationLowSpin, to, ElevationHighSpin, station,
+                                                    StationElevationSpin, HypsometryButton})
+    line->addWidget(w);
+  line->addWidget(HypsometryLabel, 1);
+  BandControls = {from, ElevationLowSpin, to, ElevationHighSpin, station, StationElevationSpin,
+                  HypsometryButton, HypsometryLabel};
+  grid->addWidget(BandsCaption, row, 0);
+  grid->addWidget(SnowBandsSpin, row, 1);
+  grid->addLayout(line, row, 2);
+  connect(SnowBandsSpin, &QSpinBox::valueChanged, this, &TSnowGroup::BandsChange);
+  connect(ElevationLowSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::RangeChange);
+  connect(ElevationHighSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::RangeChange);
+  connect(StationElevationSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::BandsChange);
+  connect(HypsometryButton, &QPushButton::clicked, this, &TSnowGroup::HypsometryButtonClick);
+}
+
+void TSnowGroup::ShowBands(const TExtensions& e) {
+  // Bands the controls would give already (those of the last search) keep
+  // the controls as the user set them, curve and all.
+  TExtensions now = e;
+  if (!BandsOfFile) AddTo(now);
+  if (!BandsOfFile && now.SnowBands == e.SnowBands && now.BandElevation == e.BandElevation &&
+      (e.SnowBands == 0 || now.StationElevation == e.StationElevation))
+    return;
+  const QSignalBlocker b1(SnowBandsSpin), b2(ElevationLowSpin), b3(ElevationHighSpin),
+      b4(StationElevationSpin);
+  Curve.clear();
+  HypsometryLabel->setToolTip({});
+  HypsometryLabel->setAccessibleDescription({});
+  const int n = e.SnowBands;
+  BandsOfFile = n > 0;
+  SnowBandsSpin->setValue(n);
+  if (n > 0) {
+    // The range the bands' middles span: where the user starts from when
+    // changing them.
+    const double first = e.BandElevation[0], last = e.BandElevation[static_cast<std::size_t>(n - 1)];
+    const double half = n > 1 ? (last - first) / (2 * (n - 1)) : 50;
+    ElevationLowSpin->setValue(first - half);
+    ElevationHighSpin->setValue(last + half);
+    StationElevationSpin->setValue(e.StationElevation);
+  }
+}
+
+void TSnowGroup::BandsChange() {
+  BandsOfFile = false;
+  Enable();
+  emit Changed();
+}
+
+void TSnowGroup::RangeChange() {
+  // A range typed replaces the curve read.
+  Curve.clear();
+  HypsometryLabel->setToolTip({});
+  HypsometryLabel->setAccessibleDescription({});
+  BandsChange();
+}
+
+void TSnowGroup::HypsometryButtonClick() {
+  const QString path = ExecuteFileDialog(
+      {"HypsometryOpenDialog", false, "", "Text files (*.txt)|*.txt|All files (*)|*", Folder});
+  if (path.isEmpty()) return;
+  Folder = QFileInfo(path).absolutePath();
+  const auto bytes = ReadWholeFile(path.toStdString());
+  if (!bytes) {
+    Prompts().ShowMessage("The file \"" + path + "\" could not be opened.");
+    return;
+  }
+  const THypsometry h = ParseHypsometry(*bytes);
+  if (!h.Error.empty()) {
+    Prompts().ShowMessage(path + ": " + QString::fromStdString(h.Error));
+    return;
+  }
+  {
+    const QSignalBlocker b1(ElevationLowSpin), b2(ElevationHighSpin), b3(StationElevationSpin);
+    ElevationLowSpin->setValue(h.Curve.front());
+    ElevationHighSpin->setValue(h.Curve.back());
+    StationElevationSpin->setValue(CurveMedian(h.Curve));
+  }
+  Curve = h.Curve;
+  HypsometryLabel->setToolTip("The hypsometric curve of " + QFileInfo(path).fileName());
+  HypsometryLabel->setAccessibleDescription(HypsometryLabel->toolTip());
+  BandsChange();
 }

@@ -1,17 +1,24 @@
 // The calibration window's snow pack: a check box, the degree-day factor
 // and the weight of the pack's temperature memory, each a spin box and a
-// slider. Off, or without a temperature in the record, the window fits the
-// model without a pack.
+// slider, and the catchment's elevation bands (their number, the range of
+// elevations or a hypsometric curve from a file, the station's elevation).
+// Off, or without a temperature in the record, the window fits the model
+// without a pack.
 #pragma once
 
 #include <QGroupBox>
+
+#include <vector>
 
 #include "files/extensions.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
+class QPushButton;
 class QSlider;
+class QSpinBox;
 
 class TSnowGroup : public QGroupBox {
   Q_OBJECT
@@ -26,6 +33,8 @@ public:
   // The controls set to e's pack (kept within the ranges), without a Changed.
   void Show(const TExtensions& e);
   bool Available() const { return IsAvailable; }
+  // Where the hypsometric curve's dialog starts: the record's folder.
+  void SetFolder(const QString& folder) { Folder = folder; }
 
 signals:
   void Changed();
@@ -34,7 +43,13 @@ private:
   void SnowCheckClick();
   void FactorChange();
   void WeightChange();
+  void BandsChange();
+  void RangeChange();
+  void HypsometryButtonClick();
   void Enable();
+  void MakeBandsRow(QGridLayout* grid, int row);
+  // The controls of the bands set to e's, without a Changed.
+  void ShowBands(const TExtensions& e);
 
   bool IsAvailable;
   double FactorTop;
@@ -47,4 +62,17 @@ private:
   QLabel* WeightCaption;
   QDoubleSpinBox* SnowWeightSpin;
   QSlider* SnowWeightSlider;
+  // The bands: as a model file gave them until a control of theirs is
+  // changed; then of the curve read (or of the range's even slope).
+  bool BandsOfFile = false;
+  std::vector<double> Curve;
+  QLabel* BandsCaption;
+  QSpinBox* SnowBandsSpin;
+  QDoubleSpinBox* ElevationLowSpin;
+  QDoubleSpinBox* ElevationHighSpin;
+  QDoubleSpinBox* StationElevationSpin;
+  QPushButton* HypsometryButton;
+  QLabel* HypsometryLabel;
+  QList<QWidget*> BandControls;
+  QString Folder;
 };

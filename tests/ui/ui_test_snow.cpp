@@ -189,6 +189,68 @@ private slots:
       QVERIFY(s.SnowPack.SnowBands == 2 && s.SnowPack.StationElevation == 700);
   }
 
+  // The bands from their number and the catchment's range (upside down:
+  // one pack, and the label says so) or a hypsometric curve read from a
+  // file; the pack of the fit drawn is the batch tool's, value by value.
+  void theElevationBandsAreTheRangesOrTheCurves() {
+    TProgram program;
+    TScratchDir dir;
+    const std::string csv = dir.File("winters.csv");
+    QVERIFY(ImportWinters(program, csv));
+    Cal<QCheckBox>("SnowCheck")->click();
+    QVERIFY(!Cal<QDoubleSpinBox>("ElevationLowSpin")->isEnabled());
+    Cal<QDoubleSpinBox>("StationElevationSpin")->setValue(650);
+    const struct {
+      int Bands;
+      double Low, High;
+      std::vector<double> Elevations;
+    } cases[] = {{3, 400, 1000, {500, 700, 900}}, {1, 400, 1000, {700}}, {3, 1000, 400, {}}, {0, 400, 1000, {}}};
+    for (const auto& c : cases) {
+      Cal<QSpinBox>("SnowBandsSpin")->setValue(c.Bands);
+      Cal<QDoubleSpinBox>("ElevationLowSpin")->setValue(c.Low);
+      Cal<QDoubleSpinBox>("ElevationHighSpin")->setValue(c.High);
+      Settle();
+      const TExtensions e = CalibrationWindow()->LastFit().Extensions;
+      QCOMPARE(e.SnowBands, static_cast<int>(c.Elevations.size()));
+      for (std::size_t k = 0; k < c.Elevations.size(); ++k) QCOMPARE(e.BandElevation[k], c.Elevations[k]);
+      if (!c.Elevations.empty()) QCOMPARE(e.StationElevation, 650.0);
+      QCOMPARE(Cal<QLabel>("HypsometryLabel")->text().contains("one pack"), c.Bands > 0 && c.Low > c.High);
+    }
+    // A curve that is no curve is refused and changes nothing; a curve read
+    // sets the range and the station at its middle.
+    Cal<QSpinBox>("SnowBandsSpin")->setValue(2);
+    WriteFileBytes(dir.File("bad.txt"), "hypsometry: 900 800\n");
+    WriteFileBytes(dir.File("curve.txt"), "code: X\nhypsometry (m): 300 400 600 1000 1800\n");
+    program.Prompts.Paths = {QString::fromStdString(dir.File("bad.txt"))};
+    Cal<QPushButton>("HypsometryButton")->click();
+    QCOMPARE(program.Prompts.Messages.size(), 1);
+    QCOMPARE(Cal<QDoubleSpinBox>("ElevationLowSpin")->value(), 400.0);
+    program.Prompts.Paths = {QString::fromStdString(dir.File("curve.txt"))};
+    Cal<QPushButton>("HypsometryButton")->click();
+    Settle();
+    QCOMPARE(Cal<QDoubleSpinBox>("ElevationLowSpin")->value(), 300.0);
+    QCOMPARE(Cal<QDoubleSpinBox>("ElevationHighSpin")->value(), 1800.0);
+    QCOMPARE(Cal<QDoubleSpinBox>("StationElevationSpin")->value(), 600.0);
+    const TLiveFit fit = CalibrationWindow()->LastFit();
+    QCOMPARE(fit.Extensions.SnowBands, 2);
+    QVERIFY(fit.Extensions.BandElevation[0] > 300 && fit.Extensions.BandElevation[0] < 600);
+    QVERIFY(fit.Extensions.BandElevation[1] > 600 && fit.Extensions.BandElevation[1] < 1800);
+    QVERIFY(Cal<QLabel>("HypsometryLabel")->accessibleDescription().contains("curve.txt"));
+
+    const QString model = QString::fromStdString(dir.File("bands.json"));
+    QCOMPARE(QString::fromStdString(SaveShownModel(program, model).Error), QString());
+    QProcess batch;
+    const QString table = QString::fromStdString(dir.File("t.csv"));
+    batch.start(TOLVANE_BATCH, {"validate", model, QString::fromStdString(csv), "--date-column",
+                                "date", "--rain-column", "rain", "--runoff-column", "runoff",
+                                "--table", table});
+    QVERIFY(batch.waitForFinished(120000));
+    QCOMPARE(batch.exitCode(), 0);
+    const std::string out = ReadFileBytes(table.toStdString());
+    QCOMPARE(Column(out, "calculated"), fit.Calculated);
+    QCOMPARE(Column(out, "swe"), fit.Swe);
+  }
+
   // Calibrated with the box checked, the window names the pack before and
   // after; sampled with it, the dotty plot offers its three parameters.
   // The posterior's default number of runs follows the pack's three more
