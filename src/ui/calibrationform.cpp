@@ -144,7 +144,6 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   setObjectName("CalibrationForm");
   setWindowTitle("Calibration");
   setAttribute(Qt::WA_DeleteOnClose);
-  resize(960, 760);
 
   Chart = new TCalibrationChart(this);
   Chart->setMinimumHeight(320);
@@ -179,7 +178,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   Uncertainty = new TUncertaintyPanel(Data, Pool, [this] { return SamplingSettings(); }, this);
   Tabs = new QTabWidget(this);
   Tabs->setObjectName("CalibrationTabs");
-  Tabs->addTab(FitPage, "F&it");
+  Tabs->addTab(Scrolling(FitPage), "F&it");
   Tabs->addTab(Uncertainty, "&Uncertainty");
 
   auto* layout = new QVBoxLayout(this);
@@ -207,6 +206,7 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   Chart->ShowRecord(FLastFit);
   Chart->ShowFit(FLastFit);
   MaxStorage.Spin->setFocus();
+  FitScreen();
 }
 TCalibrationForm::~TCalibrationForm() {
   Uncertainty->StopAndWait();

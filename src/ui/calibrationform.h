@@ -93,6 +93,11 @@ private:
   QHBoxLayout* MakeFigureRow(QGridLayout* parameters);
   QHBoxLayout* MakeSearchRow();
   QHBoxLayout* MakeButtonRow();
+  // The Fit page in a frame that scrolls when the screen is too low for
+  // the window, and the window's first size: all it asks for, within the
+  // screen.
+  static QWidget* Scrolling(QWidget* page);
+  void FitScreen();
   void ParameterChange();
   void ExtensionsChange();
   // What the slow path's and the snow's groups show, the pack measured

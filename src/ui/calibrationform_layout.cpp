@@ -1,6 +1,9 @@
 // The calibration window's controls and how they are laid out.
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include "files/tabledates.h"
@@ -135,4 +138,35 @@ QHBoxLayout* TCalibrationForm::MakeButtonRow() {
   buttons->addWidget(ApplyButton);
   buttons->addWidget(CloseButton);
   return buttons;
+}
+
+namespace {
+
+// Asks for the whole height of its page, so that on a screen high enough
+// nothing scrolls; shrinks below it only when the window must.
+class TPageScroll : public QScrollArea {
+public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QSize page = widget() ? widget()->sizeHint() : QSize();
+    return page + QSize(2 * frameWidth() + verticalScrollBar()->sizeHint().width(), 2 * frameWidth());
+  }
+};
+
+}  // namespace
+
+QWidget* TCalibrationForm::Scrolling(QWidget* page) {
+  auto* scroll = new TPageScroll;
+  scroll->setObjectName(page->objectName() + "Scroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(page);
+  return scroll;
+}
+
+void TCalibrationForm::FitScreen() {
+  QSize wanted = QSize(960, 760).expandedTo(sizeHint());
+  if (const QScreen* s = screen()) wanted = wanted.boundedTo(s->availableGeometry().size());
+  resize(wanted);
 }

@@ -4,7 +4,6 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -30,6 +29,10 @@ constexpr double StartWeight = 0.5;
 
 int PositionOf(double value, double top) {
   return static_cast<int>(std::lround(std::clamp(value / top, 0.0, 1.0) * SnowSliderSteps));
+}
+
+int ThresholdPosition(double threshold) {
+  return PositionOf(threshold - SnowThresholdLow, SnowThresholdHigh - SnowThresholdLow);
 }
 
 }  // namespace
@@ -71,6 +74,13 @@ TSnowGroup::TSnowGroup(bool available, double factorTop, QWidget* parent)
   WeightCaption = new QLabel("Thermal memor&y weight", this);
   WeightCaption->setBuddy(SnowWeightSpin);
   SnowWeightSlider = slider("SnowWeightSlider", "Thermal memory weight slider");
+  // Any threshold a model file may hold; the slider spans the searched range.
+  SnowThresholdSpin = spin("SnowThresholdSpin", "Rain/snow threshold (degrees C)", 1, 3);
+  SnowThresholdSpin->setRange(-50, 50);
+  SnowThresholdSpin->setSingleStep(0.1);
+  ThresholdCaption = new QLabel("Rain/snow threshold (°C)", this);
+  ThresholdCaption->setBuddy(SnowThresholdSpin);
+  SnowThresholdSlider = slider("SnowThresholdSlider", "Rain/snow threshold slider");
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(SnowCheck, 0, 0, 1, 3);
@@ -80,7 +90,10 @@ TSnowGroup::TSnowGroup(bool available, double factorTop, QWidget* parent)
   grid->addWidget(WeightCaption, 2, 0);
   grid->addWidget(SnowWeightSpin, 2, 1);
   grid->addWidget(SnowWeightSlider, 2, 2);
-  MakeBandsRow(grid, 3);
+  grid->addWidget(ThresholdCaption, 3, 0);
+  grid->addWidget(SnowThresholdSpin, 3, 1);
+  grid->addWidget(SnowThresholdSlider, 3, 2);
+  MakeBandsRow(grid, 4);
   grid->setColumnStretch(2, 1);
 
   Show({});
@@ -93,6 +106,12 @@ TSnowGroup::TSnowGroup(bool available, double factorTop, QWidget* parent)
   connect(SnowWeightSlider, &QSlider::valueChanged, this, [this](int position) {
     if (!Setting) SnowWeightSpin->setValue(SnowWeightHigh * position / SnowSliderSteps);
   });
+  connect(SnowThresholdSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::ThresholdChange);
+  connect(SnowThresholdSlider, &QSlider::valueChanged, this, [this](int position) {
+    if (!Setting)
+      SnowThresholdSpin->setValue(SnowThresholdLow +
+                                  (SnowThresholdHigh - SnowThresholdLow) * position / SnowSliderSteps);
+  });
 }
 
 void TSnowGroup::AddTo(TExtensions& e) const {
@@ -100,7 +119,7 @@ void TSnowGroup::AddTo(TExtensions& e) const {
   if (!e.Snow) return;
   e.SnowFactor = SnowFactorSpin->value();
   e.SnowWeight = SnowWeightSpin->value();
-  e.SnowThreshold = Kept.SnowThreshold;
+  e.SnowThreshold = SnowThresholdSpin->value();
   e.SnowTransition = Kept.SnowTransition;
   e.SnowCover = Kept.SnowCover;
   TakeSnowBands(Kept, e);
@@ -118,7 +137,7 @@ void TSnowGroup::AddTo(TExtensions& e) const {
 }
 
 void TSnowGroup::Show(const TExtensions& e) {
-  const QSignalBlocker b1(SnowFactorSpin), b2(SnowWeightSpin);
+  const QSignalBlocker b1(SnowFactorSpin), b2(SnowWeightSpin), b3(SnowThresholdSpin);
   Setting = true;
   SnowCheck->setChecked(e.Snow && IsAvailable);
   Kept = TExtensions{};
@@ -133,8 +152,11 @@ void TSnowGroup::Show(const TExtensions& e) {
   const double weight = e.Snow ? std::clamp(e.SnowWeight, 0.0, SnowWeightHigh) : StartWeight;
   SnowFactorSpin->setValue(factor);
   SnowWeightSpin->setValue(weight);
+  const double threshold = e.Snow ? e.SnowThreshold : TExtensions{}.SnowThreshold;
+  SnowThresholdSpin->setValue(threshold);
   SnowFactorSlider->setValue(PositionOf(factor, FactorTop));
   SnowWeightSlider->setValue(PositionOf(weight, SnowWeightHigh));
+  SnowThresholdSlider->setValue(ThresholdPosition(threshold));
   Setting = false;
   Enable();
 }
@@ -143,7 +165,8 @@ void TSnowGroup::Enable() {
   const bool on = SnowCheck->isChecked();
   for (QWidget* w : std::initializer_list<QWidget*>{FactorCaption, SnowFactorSpin, SnowFactorSlider,
                                                     WeightCaption, SnowWeightSpin, SnowWeightSlider,
-                                                    BandsCaption, SnowBandsSpin})
+                                                    ThresholdCaption, SnowThresholdSpin,
+                                                    SnowThresholdSlider, BandsCaption, SnowBandsSpin})
     w->setEnabled(on);
   for (QWidget* w : BandControls) w->setEnabled(on && SnowBandsSpin->value() > 0);
   if (BandsOfFile)
@@ -171,6 +194,13 @@ void TSnowGroup::FactorChange() {
 void TSnowGroup::WeightChange() {
   Setting = true;
   SnowWeightSlider->setValue(PositionOf(SnowWeightSpin->value(), SnowWeightHigh));
+  Setting = false;
+  emit Changed();
+}
+
+void TSnowGroup::ThresholdChange() {
+  Setting = true;
+  SnowThresholdSlider->setValue(ThresholdPosition(SnowThresholdSpin->value()));
   Setting = false;
   emit Changed();
 }
@@ -207,20 +237,23 @@ void TSnowGroup::MakeBandsRow(QGridLayout* grid, int row) {
   // Whatever it says, it takes only the room left: a long file name must
   // not widen the window beyond the screen.
   HypsometryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  HypsometryLabel->setMinimumWidth(HypsometryLabel->fontMetrics().horizontalAdvance("of the curve read"));
-  auto* from = new QLabel("from", this);
-  auto* to = new QLabel("to", this);
-  auto* station = new QLabel("temperature at", this);
-  auto* line = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{from, ElevationLowSpin, to, ElevationHighSpin, station,
-                                                    StationElevationSpin, HypsometryButton})
-    line->addWidget(w);
-  line->addWidget(HypsometryLabel, 1);
-  BandControls = {from, ElevationLowSpin, to, ElevationHighSpin, station, StationElevationSpin,
-                  HypsometryButton, HypsometryLabel};
+  // Each in the grid's columns, so that the group is no wider than its
+  // sliders make it.
+  auto* range = new QLabel("Elevations from, to", this);
+  range->setBuddy(ElevationLowSpin);
+  auto* station = new QLabel("Elevation of the temperature", this);
+  station->setBuddy(StationElevationSpin);
   grid->addWidget(BandsCaption, row, 0);
   grid->addWidget(SnowBandsSpin, row, 1);
-  grid->addLayout(line, row, 2);
+  grid->addWidget(HypsometryButton, row, 2, Qt::AlignLeft);
+  grid->addWidget(range, row + 1, 0);
+  grid->addWidget(ElevationLowSpin, row + 1, 1);
+  grid->addWidget(ElevationHighSpin, row + 1, 2, Qt::AlignLeft);
+  grid->addWidget(station, row + 2, 0);
+  grid->addWidget(StationElevationSpin, row + 2, 1);
+  grid->addWidget(HypsometryLabel, row + 2, 2);
+  BandControls = {HypsometryButton, range, ElevationLowSpin, ElevationHighSpin, station,
+                  StationElevationSpin, HypsometryLabel};
   connect(SnowBandsSpin, &QSpinBox::valueChanged, this, &TSnowGroup::BandsChange);
   connect(ElevationLowSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::RangeChange);
   connect(ElevationHighSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::RangeChange);

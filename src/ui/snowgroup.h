@@ -1,6 +1,6 @@
-// The calibration window's snow pack: a check box, the degree-day factor
-// and the weight of the pack's temperature memory, each a spin box and a
-// slider, and the catchment's elevation bands (their number, the range of
+// The calibration window's snow pack: a check box, the degree-day factor,
+// the weight of the pack's temperature memory and the rain/snow threshold,
+// each a spin box and a slider, and the catchment's elevation bands (their number, the range of
 // elevations or a hypsometric curve from a file, the station's elevation).
 // Off, or without a temperature in the record, the window fits the model
 // without a pack.
@@ -27,8 +27,9 @@ public:
   // greatest value, per time unit of the record.
   TSnowGroup(bool available, double factorTop, QWidget* parent);
 
-  // The pack's switch, factor and weight as the controls show them, its
-  // threshold and transition as last shown (the defaults at first), into e.
+  // The pack's switch, factor, weight and threshold as the controls show
+  // them, its transition and cover as last shown (the defaults at first),
+  // into e.
   void AddTo(TExtensions& e) const;
   // The controls set to e's pack (kept within the ranges), without a Changed.
   void Show(const TExtensions& e);
@@ -43,6 +44,7 @@ private:
   void SnowCheckClick();
   void FactorChange();
   void WeightChange();
+  void ThresholdChange();
   void BandsChange();
   void RangeChange();
   void HypsometryButtonClick();
@@ -62,6 +64,9 @@ private:
   QLabel* WeightCaption;
   QDoubleSpinBox* SnowWeightSpin;
   QSlider* SnowWeightSlider;
+  QLabel* ThresholdCaption;
+  QDoubleSpinBox* SnowThresholdSpin;
+  QSlider* SnowThresholdSlider;
   // The bands: as a model file gave them until a control of theirs is
   // changed; then of the curve read (or of the range's even slope).
   bool BandsOfFile = false;

@@ -109,8 +109,10 @@ private slots:
     Cal<QCheckBox>("SnowCheck")->click();
     Cal<QDoubleSpinBox>("SnowFactorSpin")->setValue(2.5);
     Cal<QSlider>("SnowWeightSlider")->setValue(600);
+    Cal<QSlider>("SnowThresholdSlider")->setValue(500);
     Settle();
     QCOMPARE(Cal<QDoubleSpinBox>("SnowWeightSpin")->value(), 0.6);
+    QCOMPARE(Cal<QDoubleSpinBox>("SnowThresholdSpin")->value(), 2.0);
     QCOMPARE(Cal<QDoubleSpinBox>("SnowFactorSpin")->accessibleName(),
              QString("Degree-day factor (mm per degree C per time unit)"));
     const TLiveFit fit = CalibrationWindow()->LastFit();
@@ -118,6 +120,7 @@ private slots:
     QVERIFY(fit.Extensions.Snow);
     QCOMPARE(fit.Extensions.SnowFactor, 2.5);
     QCOMPARE(fit.Extensions.SnowWeight, 0.6);
+    QCOMPARE(fit.Extensions.SnowThreshold, 2.0);
     QCOMPARE(fit.Swe.size(), fit.Calculated.size());
     QVERIFY(*std::max_element(fit.Swe.begin(), fit.Swe.end()) > 10);
     QVERIFY(fit.Fit[TCriterion::Nse] != designed.Fit[TCriterion::Nse]);
