@@ -188,7 +188,12 @@ TEST(Simulation, ParametersOnBound) {
     std::vector<std::string> keys;
     TCalibrationSettings searched;
     searched.Bounds = bounds;
-    for (const TOnBound& on : ParametersOnBound(p, searched)) keys.push_back(on.Key);
+    for (const TOnBound& on : ParametersOnBound(p, searched)) {
+      keys.push_back(on.Key);
+      if (on.Key != "alpha") continue;
+      EXPECT_NE(on.Text.find(" bound of 0.002 to 20)"), std::string::npos) << on.Text;
+      EXPECT_TRUE(on.Text.starts_with(c.Alpha < 1 ? "alpha 0.002 " : "alpha 20 ")) << on.Text;
+    }
     EXPECT_EQ(keys, c.Keys) << c.Store.MaxSto << " " << c.Share;
   }
   // The snow pack: its factor at the top of the record's range (a 24th of

@@ -52,6 +52,9 @@ std::vector<TOnBound> ParametersOnBound(const TCalibrationPoint& best,
   }
   const auto& candidates = AlphaCandidateTable();
   const double low = candidates[1], high = candidates[AlphaCandidates];
-  Check(on, "alpha", best.Alpha, best.Alpha <= low ? 0 : best.Alpha >= high ? 1 : 0.5, low, high);
+  // The table's sums drift from the round range (its last is
+  // 19.9999999999998): the range as the run states it, 0.002 to 20.
+  Check(on, "alpha", std::round(best.Alpha / low) * low,
+        best.Alpha <= low ? 0 : best.Alpha >= high ? 1 : 0.5, low, low * AlphaCandidates);
   return on;
 }
