@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -103,6 +104,8 @@ void Change(benchmark::State& state) {
 void Threshold(benchmark::State& state) {
   auto* form = TCalibrationForm::Open(Record(static_cast<int>(state.range(0))), "", nullptr);
   auto* panel = form->UncertaintyPart();
+  // GLUE: its behavioural set is what the threshold chooses.
+  form->findChild<QComboBox*>("MethodBox")->setCurrentIndex(0);
   form->findChild<QSpinBox*>("SamplesSpin")->setValue(static_cast<int>(state.range(1)));
   QEventLoop loop;
   QObject::connect(panel, &TUncertaintyPanel::SamplingChanged, &loop, [&](bool on) {
