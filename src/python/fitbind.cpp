@@ -61,6 +61,45 @@ std::function<void(int, int, double)> ProgressOf(const py::object& progress) {
   };
 }
 
+TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
+                         const py::handle& range, const py::handle& station, double lapseRate,
+                         double gradient, bool snow) {
+  TExtensions e;
+  const int n = WholeArg(count, "elevation_bands", 0, MaxSnowBands);
+  if (n == 0) {
+    for (const auto& [given, name] : {std::pair{&hypsometry, "hypsometry"}, {&range, "elevation_range"},
+                                      {&station, "station_elevation"}})
+      if (!given->is_none()) Refuse(name, "goes with elevation_bands");
+    return e;
+  }
+  if (!snow) Refuse("elevation_bands", "goes with snow=True");
+  if (hypsometry.is_none() == range.is_none())
+    Refuse("elevation_bands", "takes hypsometry or elevation_range, one of them");
+  std::vector<double> curve;
+  if (!hypsometry.is_none()) {
+    const TArray a = SeriesArg(hypsometry, "hypsometry");
+    curve.assign(SpanOf(a).begin(), SpanOf(a).end());
+  } else {
+    try {
+      const auto [low, high] = range.cast<std::pair<double, double>>();
+      curve = {low, high};
+    } catch (const py::cast_error&) {
+      Refuse("elevation_range", "takes (low, high) in m");
+    }
+  }
+  const std::vector<double> bands = BandsOfCurve(curve, n);
+  if (bands.empty())
+    Refuse(hypsometry.is_none() ? "elevation_range" : "hypsometry",
+           "takes elevations in m that rise, the last above the first, within -500 to 9000");
+  e.SnowBands = n;
+  std::copy(bands.begin(), bands.end(), e.BandElevation.begin());
+  e.StationElevation = station.is_none() ? CurveMedian(curve) : station.cast<double>();
+  e.LapseRate = lapseRate;
+  e.PrecipitationGradient = gradient;
+  if (const std::string why = SnowBandsFault(e); !why.empty()) Refuse("elevation_bands", why);
+  return e;
+}
+
 namespace {
 
 // The record checked as calibrate checks it: its determination with the
@@ -99,8 +138,12 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
                     const py::handle& temperature, const std::string& objectiveKey, bool slowPath,
                     bool snow, const py::handle& warmUpArg, const py::handle& time,
                     const py::handle& maxStorage, const py::handle& threadsArg,
-                    const py::handle& timeUnit, const py::object& progress) {
+                    const py::handle& timeUnit, const py::object& progress, const py::handle& bandCount,
+                    const py::handle& hypsometry, const py::handle& elevationRange,
+                    const py::handle& station, double lapseRate, double gradient) {
   const TObjective objective = ObjectiveArg(objectiveKey);
+  const TExtensions bands =
+      SnowBandsArg(bandCount, hypsometry, elevationRange, station, lapseRate, gradient, snow);
   const TCalibrationBounds bounds = BoundsArg(maxStorage);
   TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
   r.HasTemperature = snow;
@@ -122,6 +165,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
     // The degree-day factor is per time unit of the record.
     settings.PointsPerYear = pointsPerYear;
     settings.SnowFactorTop = SnowFactorTopFor(pointsPerYear);
+    settings.SnowDefaults = bands;
   }
   const auto tell = ProgressOf(progress);
   TCalibrationPoint best;
@@ -176,6 +220,10 @@ void BindFit(py::module_& module) {
              py::arg("warm_up") = 365, py::kw_only(), py::arg("time") = py::none(),
              py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
              py::arg("time_unit") = "day", py::arg("progress") = py::none(),
+             py::arg("elevation_bands") = 0, py::arg("hypsometry") = py::none(),
+             py::arg("elevation_range") = py::none(), py::arg("station_elevation") = py::none(),
+             py::arg("lapse_rate") = TExtensions{}.LapseRate,
+             py::arg("precipitation_gradient") = TExtensions{}.PrecipitationGradient,
              R"(Fits the model to a record: returns (Model, criteria).
 
 The search of `tolvane-batch calibrate`: the pre-reservoir (and with
@@ -189,6 +237,12 @@ follows the potential evaporation. snow=True searches a snow pack ahead of
 the pre-reservoir (degree-day factor, memory weight, rain/snow threshold),
 driven by temperature (degrees C, every point); time_unit ("day" or "hour")
 is the record's, for the pack's factor and yearly snowfall.
+elevation_bands=n (with snow): the catchment in n bands of equal area,
+each with a pack of its own, of the hypsometry (elevations in m at equal
+shares of the area, lowest first) or of elevation_range (low, high);
+station_elevation is the temperature's (the curve's middle by default),
+lapse_rate (degrees C per m) and precipitation_gradient (per m) shift
+each band's temperature and precipitation, as --elevation-bands does.
 time: the times (1, 2, ... when None). max_storage: the range (low, high)
 searched, mm. threads: 0 for one a core.
 progress(done, planned, best): called between rounds; raise in it (or press

@@ -48,5 +48,14 @@ std::function<void(int, int, double)> ProgressOf(const py::object& progress);
 py::dict BayesUncertainty(const TFitRecord& r, TBayesSettings settings, int threads,
                           const py::object& progress);
 
+// The elevation bands of calibrate(..., elevation_bands=n) and
+// uncertainty: n bands of equal area of the hypsometric curve (elevations
+// in m at equal shares of the area, lowest first) or of the range (low,
+// high), the temperature's elevation the curve's middle unless given,
+// into a pack's defaults; none for n 0. Refused naming the argument.
+TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
+                         const py::handle& range, const py::handle& station, double lapseRate,
+                         double gradient, bool snow);
+
 void BindFit(py::module_& m);
 void BindUncertainty(py::module_& m);

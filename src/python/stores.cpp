@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "model/snow.h"
 #include "python/arrays.h"
 
 py::dict StateDict(const TModelState& state) {
@@ -14,6 +15,14 @@ py::dict StateDict(const TModelState& state) {
   d["time"] = state.Time;
   for (const TStateStore& store : StateStores) d[store.Key] = state.*store.Field;
   d["reservoirs"] = py::list(py::cast(state.Reservoirs));
+  // Each band's pack and memory, as a state file holds them: without them
+  // a model in bands could not go on from its state.
+  if (!state.BandPacks.empty()) {
+    py::list bands;
+    for (std::size_t k = 0; k < state.BandPacks.size(); ++k)
+      bands.append(py::make_tuple(state.BandPacks[k], state.BandMemories.at(k)));
+    d["snow_bands"] = bands;
+  }
   return d;
 }
 
@@ -49,10 +58,54 @@ py::object SnowDict(const TModelFile& m) {
   for (const auto& [key, column] : {std::pair{"temperature", &m.Temperature},
                                     std::pair{"tmin", &m.TMin}, std::pair{"tmax", &m.TMax}})
     if (!column->empty()) d[key] = *column;
+  if (e.SnowBands > 0) {
+    const auto n = static_cast<std::size_t>(e.SnowBands);
+    py::dict bands;
+    bands["elevations"] = std::vector<double>(e.BandElevation.begin(), e.BandElevation.begin() + n);
+    bands["yearly_snowfall"] = std::vector<double>(e.BandSnowYear.begin(), e.BandSnowYear.begin() + n);
+    bands["station_elevation"] = e.StationElevation;
+    bands["lapse_rate"] = e.LapseRate;
+    bands["precipitation_gradient"] = e.PrecipitationGradient;
+    d["bands"] = bands;
+  }
   return d;
 }
 
 namespace {
+
+// The numbers of a list under key, as many as the bands.
+std::vector<double> BandNumbers(const py::dict& d, const char* key) {
+  if (!d.contains(key)) Refuse("snow", std::string("the bands' key \"") + key + "\" is missing");
+  try {
+    return d[key].cast<std::vector<double>>();
+  } catch (const py::cast_error&) {
+    Refuse("snow", std::string("the bands' key \"") + key + "\" is not a list of numbers");
+  }
+}
+
+double SnowNumber(const py::dict& d, const char* key, std::optional<double> otherwise);
+
+// "bands" of a snow dict into e, checked as a model file's are; absent,
+// one pack.
+void SetSnowBands(TExtensions& e, const py::dict& snow) {
+  TakeSnowBands(TExtensions{}, e);
+  if (!snow.contains("bands")) return;
+  if (!py::isinstance<py::dict>(snow["bands"]))
+    Refuse("snow", "its \"bands\" take a dict (elevations, yearly_snowfall, station_elevation, "
+                   "lapse_rate, precipitation_gradient)");
+  const auto d = py::reinterpret_borrow<py::dict>(snow["bands"]);
+  const std::vector<double> elevations = BandNumbers(d, "elevations"), snowfall = BandNumbers(d, "yearly_snowfall");
+  if (elevations.size() != snowfall.size() || elevations.empty() || elevations.size() > MaxSnowBands)
+    Refuse("snow", "the bands take 1 to " + std::to_string(MaxSnowBands) +
+                       " elevations and as many yearly snowfalls");
+  e.SnowBands = static_cast<int>(elevations.size());
+  std::copy(elevations.begin(), elevations.end(), e.BandElevation.begin());
+  std::copy(snowfall.begin(), snowfall.end(), e.BandSnowYear.begin());
+  e.StationElevation = SnowNumber(d, "station_elevation", std::nullopt);
+  e.LapseRate = SnowNumber(d, "lapse_rate", TExtensions{}.LapseRate);
+  e.PrecipitationGradient = SnowNumber(d, "precipitation_gradient", TExtensions{}.PrecipitationGradient);
+  if (const std::string why = SnowBandsFault(e); !why.empty()) Refuse("snow", why);
+}
 
 double SnowNumber(const py::dict& d, const char* key, std::optional<double> otherwise) {
   if (!d.contains(key)) {
@@ -76,6 +129,7 @@ void SetSnowPack(TModelFile& m, const py::handle& value) {
     e.SnowTransition = TExtensions{}.SnowTransition;
     e.SnowCover = TExtensions{}.SnowCover;
     m.Temperature.clear(), m.TMin.clear(), m.TMax.clear();
+    TakeSnowBands(TExtensions{}, e);
     return;
   }
   if (!py::isinstance<py::dict>(value))
@@ -83,7 +137,7 @@ void SetSnowPack(TModelFile& m, const py::handle& value) {
   const auto d = py::reinterpret_borrow<py::dict>(value);
   static const char* const known[] = {"factor",          "weight",      "threshold", "transition",
                                       "yearly_snowfall", "temperature", "tmin",      "tmax",
-                                      "cover_share"};
+                                      "cover_share",     "bands"};
   for (const auto& [key, unused] : d) {
     const std::string k = py::str(key).cast<std::string>();
     if (std::find(std::begin(known), std::end(known), k) == std::end(known))
@@ -102,4 +156,5 @@ void SetSnowPack(TModelFile& m, const py::handle& value) {
     *column = d.contains(key) ? py::str(d[key]).cast<std::string>() : "";
   // A model file names the column its temperature came from.
   if (m.Temperature.empty() && (m.TMin.empty() || m.TMax.empty())) m.Temperature = "temperature";
+  SetSnowBands(e, d);
 }

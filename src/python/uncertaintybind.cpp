@@ -175,8 +175,13 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
                      const py::handle& warmUpArg, const py::handle& seedArg, bool slowPath,
                      const py::handle& time, const py::handle& maxStorage,
                      const py::handle& threadsArg, double lambda, const std::string& errors,
-                     bool snow, const py::handle& timeUnit, const py::object& progress) {
+                     bool snow, const py::handle& timeUnit, const py::object& progress,
+                     const py::handle& bandCount, const py::handle& hypsometry,
+                     const py::handle& elevationRange, const py::handle& station, double lapseRate,
+                     double gradient) {
   if (method != "glue" && method != "bayes") Refuse("method", "must be bayes or glue");
+  const TExtensions bands =
+      SnowBandsArg(bandCount, hypsometry, elevationRange, station, lapseRate, gradient, snow);
   const TGlueArgs glue{objective, threshold, bestShare};
   const TCalibrationBounds bounds = BoundsArg(maxStorage);
   const int warmUp = WholeArg(warmUpArg, "warm_up", 0, std::numeric_limits<int>::max());
@@ -204,6 +209,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
       bayes.Temperature = bayes.SnowTemperature = r.TemperatureSpan();
       bayes.SnowRain = SpanOf(r.Rain);
       bayes.PointsPerYear = pointsPerYear, bayes.SnowFactorTop = factorTop;
+      bayes.SnowDefaults = bands;
     }
     return BayesUncertainty(r, bayes, threads, progress);
   }
@@ -213,6 +219,7 @@ py::dict Uncertainty(const py::handle& rain, const py::handle& runoff, const py:
     settings.Snow = true;
     settings.Temperature = r.TemperatureSpan();
     settings.PointsPerYear = pointsPerYear, settings.SnowFactorTop = factorTop;
+    settings.SnowDefaults = bands;
   }
   return Glue(r, glue, settings, threads, progress);
 }
@@ -229,11 +236,16 @@ void BindUncertainty(py::module_& module) {
              py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
              py::arg("lambda_") = 0.2, py::arg("errors") = "ar1", py::arg("snow") = false,
              py::arg("time_unit") = "day", py::arg("progress") = py::none(),
+             py::arg("elevation_bands") = 0, py::arg("hypsometry") = py::none(),
+             py::arg("elevation_range") = py::none(), py::arg("station_elevation") = py::none(),
+             py::arg("lapse_rate") = TExtensions{}.LapseRate,
+             py::arg("precipitation_gradient") = TExtensions{}.PrecipitationGradient,
              R"(How sure the fit of a record is: `tolvane-batch uncertainty` for arrays.
 
 rain, runoff, pet as in calibrate (the runoff nan where it is missing);
 snow=True samples the snow pack's factor, weight and threshold too, driven
-by temperature (degrees C, every point; time_unit "day" or "hour");
+by temperature (degrees C, every point; time_unit "day" or "hour"), in
+elevation bands as calibrate takes them;
 max_storage the range of the maximum storage searched, warm_up the points
 the judgement leaves out, seed the seed: the same seed gives the same
 result on any number of threads. progress(done, planned, nan) as in

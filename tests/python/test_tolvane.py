@@ -141,6 +141,11 @@ def test_criteria_leave_out_missing_values(record):
     (lambda m, r: tolvane.run(m, tolvane.Forcing(r), out=np.zeros(3)), "out"),
     (lambda m, r: tolvane.Forcing(r, time=r[::-1].cumsum()[::-1]), "time"),
     (lambda m, r: tolvane.calibrate(r, r, snow=True), "temperature"),
+    (lambda m, r: tolvane.calibrate(r, r, elevation_bands=3, elevation_range=(1, 2)), "elevation_bands"),
+    (lambda m, r: tolvane.calibrate(r, r, r, r, snow=True, elevation_bands=3, hypsometry=[900, 800]),
+     "hypsometry"),
+    (lambda m, r: m.__setattr__("snow", dict(factor=3, weight=0.5, yearly_snowfall=80,
+                                             bands=dict(elevations=[500], yearly_snowfall=[]))), "snow"),
     (lambda m, r: tolvane.calibrate(r, r, objective="rmse"), "objective"),
     (lambda m, r: tolvane.calibrate(r, -r), "runoff"),
     (lambda m, r: tolvane.criteria(r, r[:-2]), "measured"),
@@ -249,6 +254,8 @@ STATE_KEYS = ("store_content", "store_deficit", "slow", "snow_pack", "snow_therm
 
 @pytest.mark.parametrize("case", [
     dict(name="snow pack", record="L0123002", table=dict(temperature_column=5), snow=True),
+    dict(name="snow pack in bands", record="L0123002", table=dict(temperature_column=5), snow=True,
+         bands=5),
     dict(name="runoff with gaps", record="L0123001", table={}, snow=False),
 ], ids=lambda c: c["name"])
 def test_a_fit_goes_on_from_its_state_as_the_batch_tool_does(case, tmp_path):
@@ -258,15 +265,19 @@ def test_a_fit_goes_on_from_its_state_as_the_batch_tool_does(case, tmp_path):
     path, table = airgr(case["record"]), {**AIRGR, **case["table"]}
     fit, after = dict(start="1995-01-01", end="1998-12-31"), dict(start="1999-01-01", end="1999-12-31")
     model_path, out, state_path = tmp_path / "m.json", tmp_path / "s.csv", tmp_path / "state.json"
+    info = path.replace(".csv", "_info.txt")
+    bands = dict(elevation_bands=case["bands"], hypsometry=[float(x) for x in open(info).read()
+                 .split("hypsometry")[1].split("\n")[0].split(":")[1].split()]) if "bands" in case else {}
     batch("calibrate", path, *words(**table, **fit), "--warm-up", 365, "--objective", "kge",
-          "-o", model_path, *(["--snow"] if case["snow"] else []))
+          "-o", model_path, *(["--snow"] if case["snow"] else []),
+          *(["--elevation-bands", case["bands"], "--hypsometry", info] if bands else []))
     batch("simulate", model_path, path, *words(**table, **after), "-o", out,
           "--save-state", state_path)
     data, next_year = (tolvane.read_table(path, **table, **period) for period in (fit, after))
     assert np.isnan(data["runoff"]).any() != case["snow"]
     model, criteria = tolvane.calibrate(data["rain"], data["runoff"], data["pet"],
                                         data.get("temperature"), objective="kge",
-                                        snow=case["snow"], warm_up=365)
+                                        snow=case["snow"], warm_up=365, **bands)
     written = json.loads(model_path.read_text())
     for key in ("max_storage", "initial_storage", "max_escape", "reservoirs", "alpha", "pet_mean"):
         assert getattr(model, key) == written[key], key
@@ -281,9 +292,9 @@ def test_a_fit_goes_on_from_its_state_as_the_batch_tool_does(case, tmp_path):
     # The cheap run with the parameters as numbers: the forcing's evaporation
     # mean and yearly snowfall are those the fit took.
     forcing = tolvane.Forcing(data["rain"], data["pet"], data.get("temperature"), runoff=data["runoff"])
-    numbers = [model.max_storage, model.initial_storage, model.max_escape, model.reservoirs,
-               model.alpha] + ([model.snow[k] for k in ("factor", "weight", "threshold")]
-                               if case["snow"] else [])
+    numbers = model if bands else [model.max_storage, model.initial_storage, model.max_escape,
+                                   model.reservoirs, model.alpha] + \
+        ([model.snow[k] for k in ("factor", "weight", "threshold")] if case["snow"] else [])
     assert np.array_equal(tolvane.run(numbers, forcing), cold["runoff"])
 
     sim = model.simulate(next_year["rain"], next_year["pet"], next_year.get("temperature"),
