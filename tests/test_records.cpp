@@ -225,6 +225,9 @@ TEST(RecordGaps, AWholeMissingYearInsideACalibration) {
   EXPECT_NE(r.Out.find("no warm-up, criteria over 365 of 730 points; 365 without measured runoff"),
             std::string::npos)
       << r.Out;
+  // and calibrated from it, the same is said.
+  r = Batch(dir, "calibrate gap.csv -o from.json --objective nse --from 1986-01-01" + table);
+  EXPECT_NE(r.Err.find("The record starts without measured runoff"), std::string::npos) << r.Err;
   const auto rows = SplitLines(ReadFileBytes(dir.File("v.csv")), "\r\n");
   EXPECT_EQ(SplitLines(rows[1], ",")[4], "");
   EXPECT_NE(SplitLines(rows[366], ",")[4], "");

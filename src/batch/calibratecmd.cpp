@@ -29,6 +29,7 @@
 #include "model/engine.h"
 #include "model/feedback.h"
 #include "model/onbound.h"
+#include "model/runwarnings.h"
 #include "model/routing.h"
 #include "model/workpool.h"
 
@@ -314,6 +315,9 @@ int CalibrateCommand(int argc, char** argv) {
   TValidationData data;
   if (const int status = ReadRecord(args, r, data); status != ExitOk) return status;
   if (!r.ModelFile && !data.InputFile) RoundAsInputFile(data, r);
+  // As validate and simulate say it; an input file's run says it itself.
+  if (const std::string gap = StartGapWarning(data.Runoffs); r.ModelFile && !gap.empty())
+    std::cerr << data.Path << ": " << gap << "\n";
   // The record's own parameters, as a run of its input file takes them;
   // a table has none, and is checked with the least store of the bounds.
   const TStoreParameters own =

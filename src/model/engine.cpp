@@ -107,14 +107,7 @@ void Reconstruct(TRun& run, const TRunSettings& settings, std::span<const double
   run.Fit = FitCriteria(std::span<const double>(run.Measured).subspan(skip),
                         std::span<const double>(run.Calculated).subspan(skip));
   run.Warnings = DeterminationWarnings(run.Store, times, run.Alpha);
-  if (n > 0 && !IsMeasured(run.Measured[0])) {
-    const auto first = static_cast<std::size_t>(
-        std::find_if(run.Measured.begin(), run.Measured.end(), IsMeasured) - run.Measured.begin());
-    if (first < n)
-      run.Warnings.push_back("The record starts without measured runoff: the cascade starts from "
-                             "the first measured value, " + FormatGeneral(run.Measured[first], '.') +
-                             " at point " + std::to_string(first + 1));
-  }
+  if (std::string gap = StartGapWarning(run.Measured); !gap.empty()) run.Warnings.push_back(std::move(gap));
 }
 
 struct TSumSqHolder {

@@ -1,5 +1,7 @@
 #include "model/runwarnings.h"
 
+#include <algorithm>
+
 #include "base/numformat.h"
 #include "model/engine.h"
 #include "model/search.h"
@@ -39,4 +41,13 @@ std::vector<std::string> DeterminationWarnings(const TStoreParameters& store,
   for (std::string warning : {EscapeWarning(store.MaxSto, store.MaxEsc, times), AlphaEdgeWarning(alpha)})
     if (!warning.empty()) warnings.push_back(std::move(warning));
   return warnings;
+}
+
+std::string StartGapWarning(std::span<const double> measured) {
+  if (measured.empty() || IsMeasured(measured[0])) return {};
+  const auto first = std::find_if(measured.begin(), measured.end(), IsMeasured);
+  if (first == measured.end()) return {};
+  return "The record starts without measured runoff: the cascade starts from the first measured "
+         "value, " + FormatGeneral(*first, '.') + " at point " +
+         std::to_string(first - measured.begin() + 1);
 }

@@ -19,6 +19,10 @@ std::string EscapeWarning(double maxSto, double maxEsc, std::span<const double> 
 // beyond them.
 std::string AlphaEdgeWarning(double alpha);
 
+// A record whose first point has no measured runoff (a gauge's gap): the
+// cascade starts from the first measured value, named with its point.
+std::string StartGapWarning(std::span<const double> measured);
+
 // Every warning of a determination's fit with the store on times (0-based)
 // and the reaction factor chosen, in the order the batch tool prints them.
 std::vector<std::string> DeterminationWarnings(const TStoreParameters& store,
