@@ -225,6 +225,14 @@ TEST_F(BatchTool, RunReportsFailuresAndUsage) {
   r = Batch(dir, "run bad.inp");
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("Invalid numeric input"), std::string::npos);
+
+  // A good input whose output cannot be written: that, and only that, said.
+  WriteFileBytes(dir.File("d.inp"), ReadFileBytes(SourceDir() + "/Data/determine_daily.inp"));
+  std::filesystem::create_directory(dir.File("d.out"));
+  r = Batch(dir, "run d.inp --force");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("could not be written"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("no number"), std::string::npos) << r.Err;
 }
 
 TEST_F(BatchTool, RealRecordFromTableToResults) {

@@ -11,6 +11,12 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A file that could not be written; the message names it and says why.
+class TWriteError : public TInOutError {
+public:
+  using TInOutError::TInOutError;
+};
+
 // A text that is not a valid number where one is expected.
 class TInvalidNumber : public TInOutError {
 public:

@@ -45,6 +45,10 @@ int RunCommand(int argc, char** argv) {
   dm.IsAnalysis = analysis;
   try {
     dm.RunModel(analysis);
+  } catch (const TWriteError& e) {
+    // The input was read and run: only the output failed, and says why.
+    std::cerr << e.what() << "\n";
+    return ExitFailed;
   } catch (const TInOutError& e) {
     std::cerr << e.what() << "\n";
     // The run's own words name no file: say which, and what it is.

@@ -25,7 +25,7 @@ void WriteResults(TDMQuorell& dm, const std::string& outPath, const std::string&
   std::string error;
   if (!WriteFileAtomically(outPath, text, &error)) {
     dm.FileName = outPath;
-    throw TInOutError("The file \"" + outPath + "\" could not be written: " + error);
+    throw TWriteError("The file \"" + outPath + "\" could not be written: " + error);
   }
 }
 
