@@ -144,6 +144,7 @@ TEST_F(Reliability, PipesAndDevicesAreRefusedByName) {
        "is a device, not a file"},
       {"PipeAsManifest", "regional pipe -o out", 2, "is a named pipe, not a file"},
       {"PipeAsInputFile", "run pipe", 2, "is a named pipe, not a file"},
+      {"UnreadableFile", "run /proc/self/mem", 2, "/proc/self/mem: reading it fails"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

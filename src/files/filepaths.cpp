@@ -48,7 +48,10 @@ std::optional<std::string> ReadStream(std::ifstream& in) {
 std::string NotAFileReason(const std::string& path) {
   struct stat s {};
   if (stat(path.c_str(), &s) != 0) return std::strerror(errno);
-  if (S_ISREG(s.st_mode)) return "";
+  // A regular file that still failed: not readable to this user, or its
+  // reading fails part way (a file such as /proc/self/mem).
+  if (S_ISREG(s.st_mode))
+    return access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : "reading it fails (an input/output error)";
   if (S_ISDIR(s.st_mode)) return "is a folder, not a file";
   if (S_ISFIFO(s.st_mode)) return "is a named pipe, not a file";
   if (S_ISSOCK(s.st_mode)) return "is a socket, not a file";
