@@ -430,6 +430,7 @@ TEST(SnowBands, HypsometryIsReadFromACatchmentSheetOrPlainNumbers) {
   } cases[] = {
       {"code: X\narea_km2: 30\nhypsometry_m (min, 1..99 %, max): 100 200 350\n", {100, 200, 350}, ""},
       {"100, 200\n350\n", {100, 200, 350}, ""},
+      {"\xEF\xBB\xBF" "100 200\r\n", {100, 200}, ""},  // saved by a spreadsheet as UTF-8
       {"100 300 200", {}, "do not rise"},
       {"100", {}, "at least two"},
       {"100 2x0", {}, "\"2x0\" is no elevation"},
