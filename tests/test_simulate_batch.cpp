@@ -111,6 +111,8 @@ TEST_F(SimulateBatch, SeveralModelsSignaturesAndRefusals) {
       {"StateOfTwo", "simulate m.json m.json d.csv -o x.csv --save-state s.json", 2, "one model"},
       {"StateNotBefore", "simulate m.json d.csv -o x.csv --state m.json", 1, "not a state file"},
       {"NoOutput", "simulate m.json d.csv", 2, "-o OUT.csv"},
+      {"SimulatePerHour", "simulate m.json d.csv -o x.csv --time-unit hour", 1, "fitted per day"},
+      {"ValidatePerHour", "validate m.json d.csv --runoff-column Q --time-unit hour", 1, "fitted per day"},
   };
   for (const auto& c : refusals) {
     const auto got = Batch(dir, c.Args + Table);

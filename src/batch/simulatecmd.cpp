@@ -250,6 +250,10 @@ int SimulateCommand(int argc, char** argv) {
   std::cout << "data: " << data.Times.size() << " points of " << data.Path << ", " << data.First()
             << " to " << data.Last() << (data.Runoffs.empty() ? ", no measured runoff" : "") << "\n";
   for (TModelRun& run : runs) {
+    if (const std::string why = TimeUnitClash(run.Path, run.Fitted.TimeUnit, data); !why.empty()) {
+      std::cerr << why << "\n";
+      return ExitFailed;
+    }
     if (run.Fitted.Model.Extensions.Evaporation && data.Pets.empty()) {
       std::cerr << run.Path << ": the model's escape follows the potential evaporation: give DATA "
                                "as a table with --pet-column N|NAME\n";

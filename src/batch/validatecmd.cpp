@@ -144,6 +144,15 @@ std::string TValidationData::Last() const {
   return Dates ? Dates->DateOf(Times.back()) : FormatGeneral(Times.back(), '.');
 }
 
+std::string TimeUnitClash(const std::string& modelPath, const std::string& modelUnit,
+                          const TValidationData& data) {
+  const std::string unit = data.TimeUnit();
+  if (modelUnit.empty() || unit.empty() || unit == modelUnit) return "";
+  return modelPath + ": the model was fitted per " + modelUnit + " and " + data.Path +
+         " is read per " + unit + " (--time-unit " + unit + "); its alpha, escape rate and "
+         "snow factor are per time unit, so it cannot run on it";
+}
+
 std::string TValidationData::TimeUnit() const {
   if (!Dates) return "";
   return Dates->UnitSeconds == SecondsPerHour ? "hour" : "day";
@@ -358,6 +367,10 @@ int ValidateCommand(int argc, char** argv) {
                                             fitted.PetColumn);
       status != ExitOk)
     return status;
+  if (const std::string why = TimeUnitClash(fittedPath, fitted.TimeUnit, data); !why.empty()) {
+    std::cerr << why << "\n";
+    return ExitFailed;
+  }
   const std::string source =
       (fitted.OutputFile ? "the head of " : "the determination of ") + fittedPath;
   const std::string table = args.Options.count("--table") ? AbsolutePath(args.Options.at("--table"))
