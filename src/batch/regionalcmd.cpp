@@ -89,6 +89,10 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
     if (it->second != "yes" && it->second != "no") return "snow must be yes or no";
     s.Snow = it->second == "yes";
     options.erase(it);
+    // calibrate leaves the pack out with a note; a summary row would keep
+    // no trace of it.
+    if (s.Snow && !options.count("--temperature-column") && !options.count("--tmin-column"))
+      return "snow yes needs temperature_column, or tmin_column and tmax_column";
   }
   if (auto it = options.find("uncertainty"); it != options.end()) {
     if (it->second != "yes" && it->second != "no") return "uncertainty must be yes or no";
