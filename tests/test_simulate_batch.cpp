@@ -112,6 +112,9 @@ TEST_F(SimulateBatch, SeveralModelsSignaturesAndRefusals) {
       {"StateNotBefore", "simulate m.json d.csv -o x.csv --state m.json", 1, "not a state file"},
       {"NoOutput", "simulate m.json d.csv", 2, "-o OUT.csv"},
       {"SimulatePerHour", "simulate m.json d.csv -o x.csv --time-unit hour", 1, "fitted per day"},
+      {"OverData", "simulate m.json d.csv -o d.csv --force", 2, "this command reads"},
+      {"StateOverModel", "simulate m.json d.csv -o x.csv --save-state m.json --force", 2, "this command reads"},
+      {"TwoPlotsOneFile", "validate m.json d.csv --runoff-column Q --plot a.png --plot-fdc a.png", 2, "this command reads"},
       {"ValidatePerHour", "validate m.json d.csv --runoff-column Q --time-unit hour", 1, "fitted per day"},
   };
   for (const auto& c : refusals) {

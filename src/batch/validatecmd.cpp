@@ -352,11 +352,14 @@ int ValidateCommand(int argc, char** argv) {
               << ": the model's escape does not follow the evaporation; --pet-column is not "
                  "used\n";
   const std::string dataPath = AbsolutePath(args.Positional[1]);
-  const std::string tableOut = OptionOr(args, "--table", ""), plotOut = OptionOr(args, "--plot", "");
-  for (const auto& [option, out, other] :
-       {std::tuple{"--table", tableOut, plotOut}, std::tuple{"--plot", plotOut, tableOut}})
+  const std::string tableOut = OptionOr(args, "--table", ""), plotOut = OptionOr(args, "--plot", ""),
+                    fdcOut = OptionOr(args, "--plot-fdc", "");
+  const auto full = [](const std::string& path) { return path.empty() ? path : AbsolutePath(path); };
+  for (const auto& [option, out, other, third] :
+       {std::tuple{"--table", tableOut, plotOut, fdcOut}, std::tuple{"--plot", plotOut, tableOut, fdcOut},
+        std::tuple{"--plot-fdc", fdcOut, tableOut, plotOut}})
     if (!out.empty())
-      if (const std::string why = OutputClash(option, AbsolutePath(out), {fittedPath, dataPath, other.empty() ? "" : AbsolutePath(other)});
+      if (const std::string why = OutputClash(option, AbsolutePath(out), {fittedPath, dataPath, full(other), full(third)});
           !why.empty())
         return UsageError(why);
   TValidationData data;
