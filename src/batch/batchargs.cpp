@@ -313,6 +313,13 @@ std::string OutputClash(const std::string& option, const std::string& output,
   return "";
 }
 
+std::vector<std::string> FittingInputs(const TArgs& args) {
+  std::vector<std::string> inputs{args.Positional.empty() ? "" : AbsolutePath(args.Positional[0])};
+  for (const char* option : {"--validate", "--hypsometry"})
+    inputs.push_back(args.Options.count(option) ? AbsolutePath(args.Options.at(option)) : "");
+  return inputs;
+}
+
 bool RefuseExisting(const TArgs& args, const std::vector<std::string>& paths) {
   if (args.Has("--force")) return false;
   std::error_code ec;

@@ -66,6 +66,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // the same command, its inputs and its other outputs; empty when none.
 std::string OutputClash(const std::string& option, const std::string& output,
                         const std::vector<std::string>& others);
+// The files a fitting command reads: DATA, --validate DATA2 and
+// --hypsometry FILE, made absolute ("" for those not given).
+std::vector<std::string> FittingInputs(const TArgs& args);
 
 // Whether a file of paths exists and --force is not given (said on
 // standard error): nothing is then to be written.

@@ -397,6 +397,9 @@ int BayesUncertainty(const TArgs& args) {
     for (const std::string& path : PredictiveChartPaths(validate, run.PlotDir, run.PlotExtension))
       written.push_back(path);
   }
+  const std::vector<std::string> inputs = FittingInputs(args);
+  for (const std::string& path : written)
+    if (const std::string why = OutputClash("-o", path, inputs); !why.empty()) return UsageError(why);
   std::error_code ec;
   for (const std::string& path : written)
     if (std::filesystem::exists(path, ec) && !args.Has("--force")) {
