@@ -151,6 +151,10 @@ TEST_F(RegionalBatch, RefusesABadManifest) {
     EXPECT_EQ(r.Status, c.Status) << c.Name;
     EXPECT_NE(r.Err.find(c.Says), std::string::npos) << c.Name << ": " << r.Err;
   }
+  // A manifest named as the summary, in the folder of the results.
+  WriteFileBytes(dir.File("summary.csv"), "id,data\nx,a.csv\n");
+  EXPECT_EQ(Batch(dir, "regional summary.csv -o .").Status, 2);
+  EXPECT_EQ(ReadFileBytes(dir.File("summary.csv")), "id,data\nx,a.csv\n");
   for (const char* usage : {"regional m.csv -o out --shard 3/2", "regional m.csv -o out --jobs 0",
                             "regional m.csv", "regional-merge -o x.csv"})
     EXPECT_EQ(Batch(dir, usage).Status, 2) << usage;
