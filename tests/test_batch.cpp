@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "give one of --time-column, --date-column and --date-columns"},
         TRefusal{"UnitWithoutDates", "1,2\n", DET PARAMS " --time-unit hour", 2,
                  "--time-unit goes with --date-column or --date-columns"},
+        TRefusal{"FormatOfThreeColumns", "1,2\n", DET PARAMS " --date-columns 1,1,1 --date-format %Y%m%d", 2,
+                 "--date-format goes with --date-column"},
         TRefusal{"FromNoDate", "1,2\n", DET PARAMS " --date-column 1 --from 1985-13-01", 2,
                  "--from: \"1985-13-01\" is not a date"},
         TRefusal{"ToNoTime", "1,2\n", DET PARAMS " --to May", 2,

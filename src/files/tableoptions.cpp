@@ -268,6 +268,11 @@ bool TableOptionsOf(const TTableOptionValues& args, bool analysis, const std::st
     error = "--time-unit goes with --date-column or --date-columns";
     return false;
   }
+  // Dates in three columns are numbers: a format for them would be ignored.
+  if (args.count("--date-format") && !o.DateColumn.Chosen()) {
+    error = "--date-format goes with --date-column (the dates in one column)";
+    return false;
+  }
   if (o.FirstRow < 1) {
     error = "--first-row counts from 1";
     return false;
