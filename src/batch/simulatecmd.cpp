@@ -276,7 +276,7 @@ int SimulateCommand(int argc, char** argv) {
     }
     if (run.Fitted.Model.Extensions.Evaporation && data.Pets.empty()) {
       std::cerr << run.Path << ": the model's escape follows the potential evaporation: give DATA "
-                               "as a table with --pet-column N|NAME\n";
+                               "as a table with --pet-column N|NAME (or --pet oudin --latitude DEG)\n";
       return ExitFailed;
     }
     if (run.Fitted.Model.Extensions.Snow && data.Temperatures.empty()) {

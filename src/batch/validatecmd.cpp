@@ -276,7 +276,7 @@ std::string ValidateOn(const TFittedModel& model, const TValidationData& data, i
                        TValidation& v) {
   if (model.Extensions.Evaporation && data.Pets.empty())
     return data.Path + ": the model's escape follows the potential evaporation: give DATA as a "
-                       "table with --pet-column N|NAME";
+                       "table with --pet-column N|NAME (or --pet oudin --latitude DEG)";
   if (model.Extensions.Snow && data.Temperatures.empty())
     return data.Path + ": the model has a snow pack: give DATA as a table with "
                        "--temperature-column N|NAME (or --tmin-column and --tmax-column)";
