@@ -438,6 +438,9 @@ TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
   const auto table = SplitLines(ReadFileBytes(dir.File("s/111.csv")), "\r\n");
   EXPECT_EQ(table[1].substr(table[1].rfind(',') + 1), FullPrecision(CfsToMmPerDay(10, 5e8)));
   EXPECT_EQ(table[2].back(), ',');
+  // A day given twice is refused, not taken as its last value.
+  EXPECT_EQ(ReadCamelsStreamflow("1 2000 01 01 10 A\n1 2000 01 01 99 A\n", "q.txt").Error,
+            "q.txt:2: columns 2 to 4: 2000-01-01 is given twice (also on line 1)");
 }
 
 }  // namespace

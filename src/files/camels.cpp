@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "base/numformat.h"
@@ -133,6 +134,7 @@ TCamelsSeries ReadCamelsStreamflow(std::string_view bytes, const std::string& fi
   TCamelsSeries s;
   const auto lines = SplitLines(bytes);
   std::vector<std::string> cells;
+  std::map<long long, std::size_t> lineOf;  // of each day, measured or not
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SplitCells(lines[i], ' ', cells);
     if (AllEmpty(cells)) continue;
@@ -145,6 +147,12 @@ TCamelsSeries ReadCamelsStreamflow(std::string_view bytes, const std::string& fi
     if (!day) {
       s.Error = At(file, i) + "columns 2 to 4: \"" + cells[1] + " " + cells[2] + " " + cells[3] +
                 "\" make no date";
+      return s;
+    }
+    // Two discharges for one day: either would be taken without a word.
+    if (const auto [at, added] = lineOf.emplace(*day, i); !added) {
+      s.Error = At(file, i) + "columns 2 to 4: " + FormatTableDate(*day * SecondsPerDay, false) +
+                " is given twice (also on line " + std::to_string(at->second + 1) + ")";
       return s;
     }
     const auto value = ParseReal(cells[4]);
