@@ -104,6 +104,9 @@ TEST(RecordTemperature, MinimumGoesWithMaximumAndNotWithAMean) {
   o.TmaxColumn.Number = 3;
   o.TemperatureColumn.Number = 2;
   EXPECT_NE(ImportTable("1;2;3\n", o).Error.find("not both"), std::string::npos);
+  o.TemperatureColumn.Number = 0;
+  o.OudinPet = true, o.Latitude = 45;  // the need not met is named
+  EXPECT_NE(ImportTable("1;2;3\n", o).Error.find("evaporation column; here no dates"), std::string::npos);
 }
 
 // ---- Gaps in the measured runoff
