@@ -529,11 +529,14 @@ TEST(TableImport, RefusalsOfTheTableAsAWhole) {
       {std::string("\xFF\xFE" "d\0a\0", 6), "t.csv: is UTF-16 text"},
       {"1985-01-01;1\n", "t.csv:1: column 3 is missing (the line has 2)"},
       {"date;P;Q\n1985-01-01;1\n", "t.csv:2: column 3 (Q) is missing (the line has 2)"},
+      // columns beside their names: decimal commas split every cell
+      {"date,P,Q\n1985-01-01,1,5,2\n", "t.csv:2: the row has 4 cells, the header (line 1) names 3"},
   };
   for (const auto& c : cases) {
     const auto r = ImportTable(c.Table, Dated());
     EXPECT_TRUE(Says(r, c.Says)) << r.Error;
   }
+  EXPECT_EQ(ImportTable("date;P;Q\n1985-01-01;1;2;;\n1985-01-02;1;2\n", Dated()).Error, "");  // empty ends pass
   auto o = Dated();
   o.TimeColumn.Number = 1;
   EXPECT_TRUE(Says(ImportTable("1;1;1\n", o), "one of a time column, a date column"));

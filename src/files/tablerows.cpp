@@ -68,6 +68,22 @@ bool TTableImporter::ReadTemperature(TTableRow& at) {
   return true;
 }
 
+// A row with more cells than the header has names: its columns no longer
+// sit under their names (decimal commas in a comma-separated table, a
+// header short of a name), and every value would be read from its
+// neighbour's column. Empty cells at its end do not count.
+bool TTableImporter::LinesUpWithHeader(int line) {
+  if (Table.HeaderLine == 0 || Cells.size() <= Table.Names.size()) return true;
+  std::size_t used = Cells.size();
+  while (used > Table.Names.size() && TableTrim(Cells[used - 1]).empty()) --used;
+  if (used <= Table.Names.size()) return true;
+  Result.Error = Table.At(line) + ": the row has " + std::to_string(used) + " cells, the header (line " +
+                 std::to_string(Table.HeaderLine) + ") names " + std::to_string(Table.Names.size()) +
+                 ": decimal commas in a comma-separated table, or a header short of a name? "
+                 "(--decimal, --delimiter)";
+  return false;
+}
+
 bool TTableImporter::ReadRows() {
   Rows.reserve(static_cast<std::size_t>(std::max(0, Last - Start + 1)));
   // With a time column a row without a time belongs to the period once it
@@ -76,6 +92,7 @@ bool TTableImporter::ReadRows() {
   for (int line = Start; line <= Last; ++line) {
     SplitCells(Table.Lines[static_cast<std::size_t>(line) - 1], Table.Sep, Cells);
     const bool blank = AllEmpty(Cells);
+    if (!blank && !LinesUpWithHeader(line)) return false;
     if (ByTimeColumn) {
       if (!ReadTimedLine(line, blank)) return false;
     } else if (!blank && !ReadDatedLine(line)) {
