@@ -290,6 +290,11 @@ TEST_F(RegionalBatch, ShardsMergedEqualOneWholeRun) {
   r = Batch(dir, "regional-merge s1 other.csv -o bad.csv");
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("other.csv: line 1 is not the header"), std::string::npos) << r.Err;
+  const std::string one = ReadFileBytes(dir.File("one.csv"));  // a copy cut mid-row
+  WriteFileBytes(dir.File("cut.csv"), one.substr(0, one.find('\n') + 12));
+  r = Batch(dir, "regional-merge cut.csv -o cut-merged.csv");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("cut.csv:2: the row has"), std::string::npos) << r.Err;
 }
 
 TEST(RegionalFiles, CsvCellsAndManifestWords) {
