@@ -385,6 +385,11 @@ TEST_F(BatchTool, ImportFillsHolesAndSaysSo) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "data.csv: a prediction takes no runoff; the runoff column is not read\n");
   EXPECT_EQ(SplitLines(r.Out, "\n").at(1), dir.File("p.inp") + ": 5 points");
+  // Evaporation by Oudin is checked, and said not to be written.
+  r = Batch(dir, std::string("import data.csv -o o.inp --option determine --date-column 1 --rain-column 2 "
+                             "--runoff-column 3 --temperature-column 2 --pet oudin --latitude 45 ") + Params);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("--pet oudin is not written"), std::string::npos) << r.Err;
 }
 
 // The value after "name " up to the next comma or the line's end.
