@@ -157,14 +157,17 @@ TEST(TableImport, DecimalsOutsideTheirNotationAreRefused) {
   // A thousands point beside a decimal comma, a comma where points were asked
   // for and a point where commas were.
   struct TCase {
-    const char* Table;
+    std::string Table;
     TTableDecimal Decimal;
-    const char* Says;
+    std::string Says;
   } cases[] = {
       {"1985-01-01;1.234,5;1\n", TTableDecimal::Auto, "column 2: \"1.234,5\" is not a number"},
       {"1985-01-01;2,5;1\n", TTableDecimal::Point, "column 2: \"2,5\" is not a number"},
       {"1985-01-01;2.5;1\n", TTableDecimal::Comma, "column 2: \"2.5\" is not a number"},
       {"1985-01-01,\"2,5\",1\n", TTableDecimal::Auto, "column 2: \"2,5\" is not a number"},
+      // a cell as a message shows it: control bytes escaped, a long one cut
+      {"1985-01-01;\x01" + std::string(90, '9') + ";1\n", TTableDecimal::Auto,
+       "column 2: \"\\x01" + std::string(79, '9') + "... (91 characters)\" is not a number"},
   };
   for (const auto& c : cases) {
     auto o = Dated();

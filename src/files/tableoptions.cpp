@@ -64,6 +64,8 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 }  // namespace
 
+std::string ShownCell(const std::string& text) { return Shown(text); }
+
 namespace {
 
 // One of the words of an option; false with error set for any other.

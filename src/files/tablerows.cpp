@@ -6,6 +6,7 @@
 #include "base/numparse.h"
 #include "files/tabledates.h"
 #include "files/tableimporter.h"
+#include "files/tableoptions.h"
 
 bool TTableImporter::Cell(int line, int column, std::string& cell) {
   if (static_cast<std::size_t>(column) > Cells.size()) {
@@ -18,7 +19,7 @@ bool TTableImporter::Cell(int line, int column, std::string& cell) {
 }
 
 bool TTableImporter::NotANumber(int line, int column, const std::string& cell) {
-  Result.Error = Table.At(line) + ": " + Table.ColumnText(column) + ": \"" + cell +
+  Result.Error = Table.At(line) + ": " + Table.ColumnText(column) + ": \"" + ShownCell(cell) +
                  "\" is not a number";
   return false;
 }
@@ -161,7 +162,7 @@ bool TTableImporter::ReadWhen(int line, TTableRow& row) {
     if (!Cell(line, DateCol, cell)) return false;
     date = ParseDateAs(cell, Options.DateFormat);
     if (!date) {
-      Result.Error = Table.At(line) + ": " + Table.ColumnText(DateCol) + ": \"" + cell +
+      Result.Error = Table.At(line) + ": " + Table.ColumnText(DateCol) + ": \"" + ShownCell(cell) +
                      "\" is not a date " +
                      (Options.DateFormat.empty() || Options.DateFormat == "iso"
                           ? "(yyyy-mm-dd, yyyy-mm-dd hh:mm[:ss], yyyy/mm/dd or dd.mm.yyyy [hh:mm])"
@@ -182,7 +183,7 @@ bool TTableImporter::ReadWhen(int line, TTableRow& row) {
     if (!date) {
       Result.Error = Table.At(line) + ": " + Table.ColumnText(YmdCols[0]) + ", " +
                      Table.ColumnText(YmdCols[1]) + ", " + Table.ColumnText(YmdCols[2]) + ": \"" +
-                     texts[0] + "\", \"" + texts[1] + "\", \"" + texts[2] +
+                     ShownCell(texts[0]) + "\", \"" + ShownCell(texts[1]) + "\", \"" + ShownCell(texts[2]) +
                      "\" make no date (year, month, day)";
       return false;
     }
@@ -231,7 +232,7 @@ bool TTableImporter::ReadForcing(int line, TTableRow& row) {
   auto kind = Table.ReadNumber(cell, row.Rain);
   if (kind == TCellKind::Bad) return NotANumber(line, RainCol, cell);
   if (kind == TCellKind::Missing) {
-    Result.Error = Table.At(line) + ": " + Table.ColumnText(RainCol) + ": rain missing (\"" + cell +
+    Result.Error = Table.At(line) + ": " + Table.ColumnText(RainCol) + ": rain missing (\"" + ShownCell(cell) +
                    "\") " + (ByDate ? "on " : "at time ") + WhenText(row) +
                    "; only a missing runoff is interpolated";
     return false;
