@@ -441,6 +441,9 @@ TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
   const auto table = SplitLines(ReadFileBytes(dir.File("s/111.csv")), "\r\n");
   EXPECT_EQ(table[1].substr(table[1].rfind(',') + 1), FullPrecision(CfsToMmPerDay(10, 5e8)));
   EXPECT_EQ(table[2].back(), ',');
+  WriteFileBytes(dir.File("none.txt"), "\n");  // a list of no basin is not a folder of none
+  EXPECT_NE(Batch(dir, "camels c -o s3 --basins none.txt").Err.find("\"none.txt\" names no basin"),
+            std::string::npos);
   // A day given twice is refused, not taken as its last value.
   EXPECT_EQ(ReadCamelsStreamflow("1 2000 01 01 10 A\n1 2000 01 01 99 A\n", "q.txt").Error,
             "q.txt:2: columns 2 to 4: 2000-01-01 is given twice (also on line 1)");

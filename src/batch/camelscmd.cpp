@@ -130,7 +130,7 @@ std::vector<std::string> ChosenBasins(const TArgs& args,
   if (fs::is_regular_file(AbsolutePath(list), ec)) {
     const auto bytes = ReadWholeFile(AbsolutePath(list));
     list.clear();
-    for (char c : bytes.value_or("")) list += c == '\n' || c == '\r' || c == ' ' ? ',' : c;
+    for (char c : bytes.value_or("")) list += c == '\n' || c == '\r' || c == ' ' || c == '\t' ? ',' : c;
   }
   for (const auto& id : SplitAt(list, ','))
     if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
@@ -165,6 +165,10 @@ int CamelsCommand(int argc, char** argv) {
   }
   auto basins = FindBasins(root, forcing);
   const std::vector<std::string> ids = ChosenBasins(args, basins);
+  if (ids.empty() && args.Options.count("--basins")) {
+    std::cerr << "--basins: \"" << args.Options.at("--basins") << "\" names no basin\n";
+    return ExitFailed;
+  }
   if (ids.empty()) {
     std::cerr << root.string() << ": holds no CAMELS basin (no *" << forcing
               << " forcing or *_streamflow_qc.txt files)\n";
