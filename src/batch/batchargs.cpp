@@ -90,6 +90,12 @@ std::string ValueFault(const TOption& o, const std::string& text) {
   } else {
     value = ParseReal(text);
   }
+  // A whole number too long for one: said so, not that it is none.
+  const bool digits = r.Kind == TValueKind::Whole && text.size() > 1 &&
+                      text.find_first_not_of("0123456789", text[0] == '-' || text[0] == '+') ==
+                          std::string::npos;
+  if (!value && digits)
+    return name + " takes a whole number; \"" + ShortText(text) + "\" is too long for one";
   if (!value)
     return name + (r.Kind == TValueKind::Whole ? " takes a whole number, not \""
                                                : " takes a number, not \"") +
