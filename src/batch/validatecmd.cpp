@@ -289,7 +289,9 @@ int ReportValidation(const TFittedModel& model, const std::string& source,
                      const std::string& plotPath, const TValidationExtras& extras) {
   TValidation v;
   if (const std::string why = ValidateOn(model, data, warmUp, v); !why.empty()) {
-    std::cerr << why << "\n";
+    // A warm-up the user did not type is named with how to change it.
+    const bool ofWarmUp = !extras.WarmUpSaid.empty() && why.find("warm-up") != std::string::npos;
+    std::cerr << why << (ofWarmUp ? " (warm-up: " + extras.WarmUpSaid + ")" : "") << "\n";
     return ExitFailed;
   }
   for (const auto& warning : v.Warnings) std::cerr << warning << "\n";
