@@ -93,7 +93,6 @@ bool TTableImporter::ReadRows() {
   for (int line = Start; line <= Last; ++line) {
     SplitCells(Table.Lines[static_cast<std::size_t>(line) - 1], Table.Sep, Cells);
     const bool blank = AllEmpty(Cells);
-    if (!blank && !LinesUpWithHeader(line)) return false;
     if (ByTimeColumn) {
       if (!ReadTimedLine(line, blank)) return false;
     } else if (!blank && !ReadDatedLine(line)) {
@@ -129,6 +128,7 @@ bool TTableImporter::ReadTimedLine(int line, bool blank) {
   }
   ++Result.Selected;
   if (!blank) {
+    if (!LinesUpWithHeader(line)) return false;
     double value = 0;
     for (const int column : {RainCol, RunoffCol, PetCol}) {
       if (column == 0) continue;
@@ -263,7 +263,7 @@ bool TTableImporter::ReadDatedLine(int line) {
   AnyWhen = true;
   if (!InPeriod(row.When)) return true;
   ++Result.Selected;
-  if (!CheckStep(line, row) || !ReadForcing(line, row)) return false;
+  if (!LinesUpWithHeader(line) || !CheckStep(line, row) || !ReadForcing(line, row)) return false;
   Rows.push_back(row);
   return true;
 }
