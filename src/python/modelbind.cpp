@@ -201,7 +201,6 @@ std::string CheckedText(const TModelFile& m) {
 
 }  // namespace
 
-
 TFittedModel FittedOf(const TModelFile& m) {
   return {m.Store, m.Reservoirs, m.Alpha, m.Extensions};
 }
