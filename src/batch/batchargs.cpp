@@ -319,6 +319,13 @@ std::string OutputClash(const std::string& option, const std::string& output,
   return "";
 }
 
+std::string MissingFolder(const std::string& option, const std::string& output) {
+  const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return "";
+  return option + " \"" + output + "\": there is no folder \"" + folder.string() + "\"";
+}
+
 std::vector<std::string> FittingInputs(const TArgs& args) {
   std::vector<std::string> inputs{args.Positional.empty() ? "" : AbsolutePath(args.Positional[0])};
   for (const char* option : {"--validate", "--hypsometry"})

@@ -216,6 +216,7 @@ std::string OutputsFault(const TArgs& args) {
       if (j != k) others.push_back(outputs[j].second);
     if (std::string why = OutputClash(outputs[k].first, outputs[k].second, others); !why.empty())
       return why;
+    if (std::string why = MissingFolder(outputs[k].first, outputs[k].second); !why.empty()) return why;
   }
   return "";
 }

@@ -361,9 +361,9 @@ int ValidateCommand(int argc, char** argv) {
        {std::tuple{"--table", tableOut, plotOut, fdcOut}, std::tuple{"--plot", plotOut, tableOut, fdcOut},
         std::tuple{"--plot-fdc", fdcOut, tableOut, plotOut}})
     if (!out.empty())
-      if (const std::string why = OutputClash(option, AbsolutePath(out), {fittedPath, dataPath, full(other), full(third)});
-          !why.empty())
-        return UsageError(why);
+      for (const std::string& why : {OutputClash(option, AbsolutePath(out), {fittedPath, dataPath, full(other), full(third)}),
+                                     MissingFolder(option, AbsolutePath(out))})
+        if (!why.empty()) return UsageError(why);
   TValidationData data;
   data.TemperatureColumn = fitted.TemperatureColumn;
   data.TMinColumn = fitted.TMinColumn;
