@@ -400,6 +400,8 @@ int BayesUncertainty(const TArgs& args) {
   const std::vector<std::string> inputs = FittingInputs(args);
   for (const std::string& path : written)
     if (const std::string why = OutputClash("-o", path, inputs); !why.empty()) return UsageError(why);
+  // --plots DIR is made when missing; PREFIX's folder is not.
+  if (const std::string why = MissingFolder("-o", written.front()); !why.empty()) return UsageError(why);
   std::error_code ec;
   for (const std::string& path : written)
     if (std::filesystem::exists(path, ec) && !args.Has("--force")) {

@@ -147,6 +147,7 @@ std::string ReadRequest(const TArgs& args, TCalibrateRequest& r) {
   // BEST.inp is run into BEST.out beside it.
   if (why.empty() && !r.ModelFile)
     why = OutputClash("-o", ChangeFileExt(r.BestPath, ".out"), inputs);
+  if (why.empty()) why = MissingFolder("-o", r.BestPath);
   return why;
 }
 

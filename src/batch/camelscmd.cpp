@@ -137,6 +137,14 @@ std::vector<std::string> ChosenBasins(const TArgs& args,
   return ids;
 }
 
+// Why there is no basin to read: a list of none, or a folder of none.
+std::string NoBasin(const TArgs& args, const fs::path& root, const std::string& forcing) {
+  if (args.Options.count("--basins"))
+    return "--basins: \"" + args.Options.at("--basins") + "\" names no basin";
+  return root.string() + ": holds no CAMELS basin (no *" + forcing +
+         " forcing or *_streamflow_qc.txt files)";
+}
+
 }  // namespace
 
 int CamelsCommand(int argc, char** argv) {
@@ -165,13 +173,8 @@ int CamelsCommand(int argc, char** argv) {
   }
   auto basins = FindBasins(root, forcing);
   const std::vector<std::string> ids = ChosenBasins(args, basins);
-  if (ids.empty() && args.Options.count("--basins")) {
-    std::cerr << "--basins: \"" << args.Options.at("--basins") << "\" names no basin\n";
-    return ExitFailed;
-  }
   if (ids.empty()) {
-    std::cerr << root.string() << ": holds no CAMELS basin (no *" << forcing
-              << " forcing or *_streamflow_qc.txt files)\n";
+    std::cerr << NoBasin(args, root, forcing) << "\n";
     return ExitFailed;
   }
   const fs::path out = AbsolutePath(args.Options.at("-o"));
