@@ -447,6 +447,11 @@ TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
   // A day given twice is refused, not taken as its last value.
   EXPECT_EQ(ReadCamelsStreamflow("1 2000 01 01 10 A\n1 2000 01 01 99 A\n", "q.txt").Error,
             "q.txt:2: columns 2 to 4: 2000-01-01 is given twice (also on line 1)");
+  // A negative PET of a model output is refused; its missing-value code leaves the day to Oudin.
+  const std::string head = "YR MNTH DY HR PET\n2000 01 01 12 -999\n2000 01 02 12 ";
+  EXPECT_EQ(ReadCamelsModelOutput(head + "1.5\n", "m.txt").ByDay.size(), 1u);
+  EXPECT_EQ(ReadCamelsModelOutput(head + "-1.5\n", "m.txt").Error,
+            "m.txt: column 5 (PET): the potential evaporation of 2000-01-02 is negative");
 }
 
 }  // namespace

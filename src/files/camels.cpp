@@ -185,7 +185,20 @@ TCamelsSeries ReadCamelsModelOutput(std::string_view bytes, const std::string& f
   }
   TColumnsRead read;
   if (!ReadColumns(lines, 0, dates, {pet}, header, file, read, s.Error)) return s;
-  for (std::size_t i = 0; i < read.Days.size(); ++i) s.ByDay[read.Days[i]] = read.Values[0][i];
+  for (std::size_t i = 0; i < read.Days.size(); ++i) {
+    // A missing-value code leaves the day to Oudin's formula, as a day the
+    // file lacks; any other negative value is refused here, by the file it
+    // came from, as the forcing's rain is.
+    const double value = read.Values[0][i];
+    if (value == -999 || value == -9999) continue;
+    if (!(value >= 0)) {
+      s.Error = file + ": column " + std::to_string(pet + 1) + " (PET): the potential evaporation of " +
+                FormatTableDate(read.Days[i] * SecondsPerDay, false) + " is negative";
+      s.ByDay.clear();
+      return s;
+    }
+    s.ByDay[read.Days[i]] = read.Values[0][i];
+  }
   return s;
 }
 
