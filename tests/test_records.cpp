@@ -447,6 +447,12 @@ TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
   // A day given twice is refused, not taken as its last value.
   EXPECT_EQ(ReadCamelsStreamflow("1 2000 01 01 10 A\n1 2000 01 01 99 A\n", "q.txt").Error,
             "q.txt:2: columns 2 to 4: 2000-01-01 is given twice (also on line 1)");
+  std::string cold = good;  // a missing-value code for a temperature
+  cold.replace(cold.find("\t3\t-1"), 5, "\t-999\t-1");
+  EXPECT_NE(ReadCamelsForcing(cold, "f.txt").Error.find("f.txt: column 6 (tmax(C)): the air temperature of "
+                                                       "2000-01-01 is -999, beyond -90 to 60"),
+            std::string::npos)
+      << ReadCamelsForcing(cold, "f.txt").Error;
   // A negative PET of a model output is refused; its missing-value code leaves the day to Oudin.
   const std::string head = "YR MNTH DY HR PET\n2000 01 01 12 -999\n2000 01 02 12 ";
   EXPECT_EQ(ReadCamelsModelOutput(head + "1.5\n", "m.txt").ByDay.size(), 1u);

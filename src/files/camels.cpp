@@ -9,6 +9,7 @@
 #include "base/numparse.h"
 #include "files/oudin.h"
 #include "files/tabledates.h"
+#include "files/tableimport.h"
 #include "files/tablereader.h"
 
 namespace {
@@ -126,6 +127,17 @@ TCamelsForcing ReadCamelsForcing(std::string_view bytes, const std::string& file
                 FormatTableDate(f.Days[i] * SecondsPerDay, false) + " is negative";
       return f;
     }
+  // A missing-value code in a temperature would become the table's mean
+  // and its evaporation: refused here, by the file it came from.
+  for (std::size_t k : {1u, 2u})
+    for (std::size_t i = 0; i < f.Days.size(); ++i)
+      if (const double t = (k == 1 ? f.Tmin : f.Tmax)[i]; !(t >= ColdestAir && t <= HottestAir)) {
+        f.Error = file + ": column " + std::to_string(columns[k] + 1) + " (" + header[columns[k]] +
+                  "): the air temperature of " + FormatTableDate(f.Days[i] * SecondsPerDay, false) +
+                  " is " + FormatGeneral(t, '.') + ", beyond " + FormatGeneral(ColdestAir, '.') + " to " +
+                  FormatGeneral(HottestAir, '.') + " degrees C";
+        return f;
+      }
   if (f.Days.empty()) f.Error = file + ": holds no days";
   return f;
 }
