@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "give one of --time-column, --date-column and --date-columns"},
         TRefusal{"UnitWithoutDates", "1,2\n", DET PARAMS " --time-unit hour", 2,
                  "--time-unit goes with --date-column or --date-columns"},
+        TRefusal{"FormatOfThreeColumns", "1,2\n", DET PARAMS " --date-columns 1,1,1 --date-format %Y%m%d", 2,
+                 "--date-format goes with --date-column"},
         TRefusal{"FromNoDate", "1,2\n", DET PARAMS " --date-column 1 --from 1985-13-01", 2,
                  "--from: \"1985-13-01\" is not a date"},
         TRefusal{"ToNoTime", "1,2\n", DET PARAMS " --to May", 2,
@@ -392,6 +394,11 @@ TEST_F(BatchTool, ImportFillsHolesAndSaysSo) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "data.csv: a prediction takes no runoff; the runoff column is not read\n");
   EXPECT_EQ(SplitLines(r.Out, "\n").at(1), dir.File("p.inp") + ": 5 points");
+  // Evaporation by Oudin is checked, and said not to be written.
+  r = Batch(dir, std::string("import data.csv -o o.inp --option determine --date-column 1 --rain-column 2 "
+                             "--runoff-column 3 --temperature-column 2 --pet oudin --latitude 45 ") + Params);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("--pet oudin is not written"), std::string::npos) << r.Err;
 }
 
 // The value after "name " up to the next comma or the line's end.

@@ -86,6 +86,18 @@ TEST(BandFigures, CoverageWidthAndHighFlowsByHand) {
   EXPECT_DOUBLE_EQ(j.HighFlows.Reliability, 0);
 }
 
+// A band open upwards (draws beyond a negative lambda's ceiling) is judged,
+// not left out: it holds the point, its width and CRPS are infinite.
+TEST(BandFigures, UnboundedMembersJudged) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(EnsembleCrps(std::vector<float>{0, 1, inf}, 1), std::numeric_limits<double>::infinity());
+  const std::vector<double> measured{1, 2}, q05{0.5, 0.5}, q95{1.5, inf}, pit{0.5, 0.5}, crps{0.1, inf};
+  const TBandJudgement j = JudgePredictive(measured, q05, q05, q95, q95, pit, crps, 0);
+  EXPECT_EQ(j.All.Points, 2);
+  EXPECT_DOUBLE_EQ(j.All.Inside90, 1);
+  EXPECT_TRUE(std::isinf(j.All.RelativeWidth) && std::isinf(j.All.Crps));
+}
+
 // The posterior figure's histogram: bins on the scale sampled, a whole
 // number a bin each, draws that are no number left out, by hand.
 TEST(PosteriorMarginal, BinsAndQuantilesByHand) {

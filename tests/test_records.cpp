@@ -104,6 +104,9 @@ TEST(RecordTemperature, MinimumGoesWithMaximumAndNotWithAMean) {
   o.TmaxColumn.Number = 3;
   o.TemperatureColumn.Number = 2;
   EXPECT_NE(ImportTable("1;2;3\n", o).Error.find("not both"), std::string::npos);
+  o.TemperatureColumn.Number = 0;
+  o.OudinPet = true, o.Latitude = 45;  // the need not met is named
+  EXPECT_NE(ImportTable("1;2;3\n", o).Error.find("evaporation column; here no dates"), std::string::npos);
 }
 
 // ---- Gaps in the measured runoff
@@ -441,6 +444,23 @@ TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
   const auto table = SplitLines(ReadFileBytes(dir.File("s/111.csv")), "\r\n");
   EXPECT_EQ(table[1].substr(table[1].rfind(',') + 1), FullPrecision(CfsToMmPerDay(10, 5e8)));
   EXPECT_EQ(table[2].back(), ',');
+  WriteFileBytes(dir.File("none.txt"), "\n");  // a list of no basin is not a folder of none
+  EXPECT_NE(Batch(dir, "camels c -o s3 --basins none.txt").Err.find("\"none.txt\" names no basin"),
+            std::string::npos);
+  // A day given twice is refused, not taken as its last value.
+  EXPECT_EQ(ReadCamelsStreamflow("1 2000 01 01 10 A\n1 2000 01 01 99 A\n", "q.txt").Error,
+            "q.txt:2: columns 2 to 4: 2000-01-01 is given twice (also on line 1)");
+  std::string cold = good;  // a missing-value code for a temperature
+  cold.replace(cold.find("\t3\t-1"), 5, "\t-999\t-1");
+  EXPECT_NE(ReadCamelsForcing(cold, "f.txt").Error.find("f.txt: column 6 (tmax(C)): the air temperature of "
+                                                       "2000-01-01 is -999, beyond -90 to 60"),
+            std::string::npos)
+      << ReadCamelsForcing(cold, "f.txt").Error;
+  // A negative PET of a model output is refused; its missing-value code leaves the day to Oudin.
+  const std::string head = "YR MNTH DY HR PET\n2000 01 01 12 -999\n2000 01 02 12 ";
+  EXPECT_EQ(ReadCamelsModelOutput(head + "1.5\n", "m.txt").ByDay.size(), 1u);
+  EXPECT_EQ(ReadCamelsModelOutput(head + "-1.5\n", "m.txt").Error,
+            "m.txt: column 5 (PET): the potential evaporation of 2000-01-02 is negative");
 }
 
 }  // namespace

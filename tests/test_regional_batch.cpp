@@ -151,6 +151,10 @@ TEST_F(RegionalBatch, RefusesABadManifest) {
     EXPECT_EQ(r.Status, c.Status) << c.Name;
     EXPECT_NE(r.Err.find(c.Says), std::string::npos) << c.Name << ": " << r.Err;
   }
+  // A manifest named as the summary, in the folder of the results.
+  WriteFileBytes(dir.File("summary.csv"), "id,data\nx,a.csv\n");
+  EXPECT_EQ(Batch(dir, "regional summary.csv -o .").Status, 2);
+  EXPECT_EQ(ReadFileBytes(dir.File("summary.csv")), "id,data\nx,a.csv\n");
   for (const char* usage : {"regional m.csv -o out --shard 3/2", "regional m.csv -o out --jobs 0",
                             "regional m.csv", "regional-merge -o x.csv"})
     EXPECT_EQ(Batch(dir, usage).Status, 2) << usage;
@@ -286,6 +290,11 @@ TEST_F(RegionalBatch, ShardsMergedEqualOneWholeRun) {
   r = Batch(dir, "regional-merge s1 other.csv -o bad.csv");
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("other.csv: line 1 is not the header"), std::string::npos) << r.Err;
+  const std::string one = ReadFileBytes(dir.File("one.csv"));  // a copy cut mid-row
+  WriteFileBytes(dir.File("cut.csv"), one.substr(0, one.find('\n') + 12));
+  r = Batch(dir, "regional-merge cut.csv -o cut-merged.csv");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("cut.csv:2: the row has"), std::string::npos) << r.Err;
 }
 
 TEST(RegionalFiles, CsvCellsAndManifestWords) {

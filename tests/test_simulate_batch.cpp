@@ -111,6 +111,15 @@ TEST_F(SimulateBatch, SeveralModelsSignaturesAndRefusals) {
       {"StateOfTwo", "simulate m.json m.json d.csv -o x.csv --save-state s.json", 2, "one model"},
       {"StateNotBefore", "simulate m.json d.csv -o x.csv --state m.json", 1, "not a state file"},
       {"NoOutput", "simulate m.json d.csv", 2, "-o OUT.csv"},
+      {"SimulatePerHour", "simulate m.json d.csv -o x.csv --time-unit hour", 1, "fitted per day"},
+      {"OverData", "simulate m.json d.csv -o d.csv --force", 2, "this command reads"},
+      {"StateOverModel", "simulate m.json d.csv -o x.csv --save-state m.json --force", 2, "this command reads"},
+      {"TwoPlotsOneFile", "validate m.json d.csv --runoff-column Q --plot a.png --plot-fdc a.png", 2, "this command reads"},
+      {"PlotIntoNoFolder", "simulate m.json d.csv -o y.csv --save-state y.json --plot no/y.png", 2,
+       "there is no folder"},  // said before the table and the state are written
+      {"ModelsWarmUpTooLong", "validate m.json d.csv --runoff-column Q --to 1985-01-20", 1,
+       "the criteria need at least 2 (warm-up: the model file's; --warm-up N for another)"},
+      {"ValidatePerHour", "validate m.json d.csv --runoff-column Q --time-unit hour", 1, "fitted per day"},
   };
   for (const auto& c : refusals) {
     const auto got = Batch(dir, c.Args + Table);

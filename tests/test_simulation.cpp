@@ -154,7 +154,9 @@ TEST(Simulation, StatesRefusedAndKept) {
   const auto good = nlohmann::json::parse(FormatStateFile(*file.State));
   const std::pair<const char*, nlohmann::json> bad[] = {
       {"reservoirs", nlohmann::json::array()}, {"reservoirs", {1, 2, 3, 4, 5, 6}},
-      {"store_content", "x"}, {"time", nullptr}, {"slow", nullptr}, {"format", "tolvane-model"}};
+      {"store_content", "x"}, {"time", nullptr}, {"slow", nullptr}, {"format", "tolvane-model"},
+      // stores a run never leaves below 0, a memory never above
+      {"reservoirs", {0.1, -0.2, 0.3}}, {"slow", -1}, {"snow_thermal", 2}};
   for (const auto& [key, value] : bad) {
     auto j = good;
     j[key] = value;
@@ -162,6 +164,9 @@ TEST(Simulation, StatesRefusedAndKept) {
     j.erase(key);
     EXPECT_NE(ReadStateFile(j.dump()).Error.find(key), std::string::npos) << key;
   }
+  auto j = good;
+  j["snow_bands"] = {{1, 0}, {-1, 0}};
+  EXPECT_NE(ReadStateFile(j.dump()).Error.find("snow_bands\" holds -1"), std::string::npos);
 }
 
 // A parameter within a thousandth of its range's end is on a bound; the

@@ -430,6 +430,7 @@ TEST(SnowBands, HypsometryIsReadFromACatchmentSheetOrPlainNumbers) {
   } cases[] = {
       {"code: X\narea_km2: 30\nhypsometry_m (min, 1..99 %, max): 100 200 350\n", {100, 200, 350}, ""},
       {"100, 200\n350\n", {100, 200, 350}, ""},
+      {"\xEF\xBB\xBF" "100 200\r\n", {100, 200}, ""},  // saved by a spreadsheet as UTF-8
       {"100 300 200", {}, "do not rise"},
       {"100", {}, "at least two"},
       {"100 2x0", {}, "\"2x0\" is no elevation"},
@@ -489,13 +490,18 @@ TEST(SnowBandsRegional, ColumnsOfTheManifest) {
   WriteFileBytes(dir.File("study/curve.txt"), "hypsometry: 300 900 1500\n");
   WriteFileBytes(dir.File("study/m.csv"),
                  "id,data,date_column,rain_column,runoff_column,temperature_column,objective,snow,"
-                 "elevation_bands,hypsometry,station_elevation\n"
-                 "banded,d.csv,date,P,Q,T,nse,yes,3,curve.txt,\n"
-                 "nopack,d.csv,date,P,Q,T,nse,no,3,curve.txt,\n");
+                 "elevation_bands,hypsometry,station_elevation,elevation_range\n"
+                 "banded,d.csv,date,P,Q,T,nse,yes,3,curve.txt,,\n"
+                 "nopack,d.csv,date,P,Q,T,nse,no,3,curve.txt,,\n"
+                 "notemp,d.csv,date,P,Q,,nse,yes,,,,\n"
+                 "twocurves,d.csv,date,P,Q,T,nse,yes,3,curve.txt,,0:900\n");
   const auto result = Batch(dir, "regional study/m.csv -o out --jobs 1");
   const std::string summary = ReadFileBytes(dir.File("out/summary.csv"));
   EXPECT_NE(summary.find("nopack,refused,elevation_bands goes with snow yes"), std::string::npos)
       << summary;
+  for (const char* row : {"notemp,refused,\"snow yes needs temperature_column",
+                          "twocurves,refused,\"give hypsometry or elevation_range, not both"})
+    EXPECT_NE(summary.find(row), std::string::npos) << row << summary;
   const TModelFileRead model = ReadModelFile(ReadFileBytes(dir.File("out/banded/model.json")));
   ASSERT_EQ(model.Error, "") << result.Err;
   EXPECT_EQ(model.Model.Extensions.SnowBands, 3);

@@ -157,14 +157,17 @@ TEST(TableImport, DecimalsOutsideTheirNotationAreRefused) {
   // A thousands point beside a decimal comma, a comma where points were asked
   // for and a point where commas were.
   struct TCase {
-    const char* Table;
+    std::string Table;
     TTableDecimal Decimal;
-    const char* Says;
+    std::string Says;
   } cases[] = {
       {"1985-01-01;1.234,5;1\n", TTableDecimal::Auto, "column 2: \"1.234,5\" is not a number"},
       {"1985-01-01;2,5;1\n", TTableDecimal::Point, "column 2: \"2,5\" is not a number"},
       {"1985-01-01;2.5;1\n", TTableDecimal::Comma, "column 2: \"2.5\" is not a number"},
       {"1985-01-01,\"2,5\",1\n", TTableDecimal::Auto, "column 2: \"2,5\" is not a number"},
+      // a cell as a message shows it: control bytes escaped, a long one cut
+      {"1985-01-01;\x01" + std::string(90, '9') + ";1\n", TTableDecimal::Auto,
+       "column 2: \"\\x01" + std::string(79, '9') + "... (91 characters)\" is not a number"},
   };
   for (const auto& c : cases) {
     auto o = Dated();
@@ -529,11 +532,14 @@ TEST(TableImport, RefusalsOfTheTableAsAWhole) {
       {std::string("\xFF\xFE" "d\0a\0", 6), "t.csv: is UTF-16 text"},
       {"1985-01-01;1\n", "t.csv:1: column 3 is missing (the line has 2)"},
       {"date;P;Q\n1985-01-01;1\n", "t.csv:2: column 3 (Q) is missing (the line has 2)"},
+      // columns beside their names: decimal commas split every cell
+      {"date,P,Q\n1985-01-01,1,5,2\n", "t.csv:2: the row has 4 cells, the header (line 1) names 3"},
   };
   for (const auto& c : cases) {
     const auto r = ImportTable(c.Table, Dated());
     EXPECT_TRUE(Says(r, c.Says)) << r.Error;
   }
+  EXPECT_EQ(ImportTable("date;P;Q\n1985-01-01;1;2;;\n1985-01-02;1;2\n", Dated()).Error, "");  // empty ends pass
   auto o = Dated();
   o.TimeColumn.Number = 1;
   EXPECT_TRUE(Says(ImportTable("1;1;1\n", o), "one of a time column, a date column"));

@@ -245,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBatchRefusal{"WarmUpNegative", "a.inp a.inp --warm-up -1", 2, "--warm-up must be 0 or more"},
         TBatchRefusal{"WarmUpNoNumber", "a.inp a.inp --warm-up ten", 2,
                  "--warm-up takes a whole number, not \"ten\""},
+        TBatchRefusal{"WarmUpTooLong", "a.inp a.inp --warm-up 99999999999", 2, "\"99999999999\" is too long"},
         TBatchRefusal{"FittedMissing", "none.inp a.inp", 2, "none.inp: cannot be opened"},
         TBatchRefusal{"DataMissing", "a.inp none.inp", 2, "none.inp: cannot be opened"},
         TBatchRefusal{"TableMissing", "a.inp none.csv --rain-column 1 --runoff-column 2", 2,

@@ -90,6 +90,12 @@ std::string ValueFault(const TOption& o, const std::string& text) {
   } else {
     value = ParseReal(text);
   }
+  // A whole number too long for one: said so, not that it is none.
+  const bool digits = r.Kind == TValueKind::Whole && text.size() > 1 &&
+                      text.find_first_not_of("0123456789", text[0] == '-' || text[0] == '+') ==
+                          std::string::npos;
+  if (!value && digits)
+    return name + " takes a whole number; \"" + ShortText(text) + "\" is too long for one";
   if (!value)
     return name + (r.Kind == TValueKind::Whole ? " takes a whole number, not \""
                                                : " takes a number, not \"") +
@@ -311,6 +317,20 @@ std::string OutputClash(const std::string& option, const std::string& output,
       return option + " \"" + output + "\" is the file \"" + other +
              "\" this command reads or writes; give another name";
   return "";
+}
+
+std::string MissingFolder(const std::string& option, const std::string& output) {
+  const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return "";
+  return option + " \"" + output + "\": there is no folder \"" + folder.string() + "\"";
+}
+
+std::vector<std::string> FittingInputs(const TArgs& args) {
+  std::vector<std::string> inputs{args.Positional.empty() ? "" : AbsolutePath(args.Positional[0])};
+  for (const char* option : {"--validate", "--hypsometry"})
+    inputs.push_back(args.Options.count(option) ? AbsolutePath(args.Options.at(option)) : "");
+  return inputs;
 }
 
 bool RefuseExisting(const TArgs& args, const std::vector<std::string>& paths) {

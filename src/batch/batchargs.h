@@ -66,6 +66,13 @@ bool SameFile(const std::string& a, const std::string& b);
 // the same command, its inputs and its other outputs; empty when none.
 std::string OutputClash(const std::string& option, const std::string& output,
                         const std::vector<std::string>& others);
+// The refusal when output (given by option) is to go into a folder that is
+// not there: said before the work, so that no other output of the command
+// is written without it. Empty when the folder is there.
+std::string MissingFolder(const std::string& option, const std::string& output);
+// The files a fitting command reads: DATA, --validate DATA2 and
+// --hypsometry FILE, made absolute ("" for those not given).
+std::vector<std::string> FittingInputs(const TArgs& args);
 
 // Whether a file of paths exists and --force is not given (said on
 // standard error): nothing is then to be written.

@@ -314,6 +314,10 @@ int ReportBayes(const TBayesRun& run) {
     std::cout << FiguresLine(j.Period, j.Judgement.All) << "\n";
     const std::string high = std::string(j.Period) + ", top tenth of flows";
     std::cout << FiguresLine(high.c_str(), j.Judgement.HighFlows) << "\n";
+    if (std::isinf(j.Judgement.All.RelativeWidth))
+      std::cerr << j.Period << ": the band reaches flows without bound (with --lambda below 0 the "
+                   "noise passes the transform's ceiling), so its width and CRPS are infinite; "
+                   "take a --lambda of 0 or above\n";
   }
   for (const auto& f : files) std::cout << f.first << " written\n";
   if (!run.PlotDir.empty())
@@ -393,6 +397,11 @@ int BayesUncertainty(const TArgs& args) {
     for (const std::string& path : PredictiveChartPaths(validate, run.PlotDir, run.PlotExtension))
       written.push_back(path);
   }
+  const std::vector<std::string> inputs = FittingInputs(args);
+  for (const std::string& path : written)
+    if (const std::string why = OutputClash("-o", path, inputs); !why.empty()) return UsageError(why);
+  // --plots DIR is made when missing; PREFIX's folder is not.
+  if (const std::string why = MissingFolder("-o", written.front()); !why.empty()) return UsageError(why);
   std::error_code ec;
   for (const std::string& path : written)
     if (std::filesystem::exists(path, ec) && !args.Has("--force")) {

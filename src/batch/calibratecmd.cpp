@@ -143,11 +143,12 @@ std::string ReadRequest(const TArgs& args, TCalibrateRequest& r) {
   if (!r.Validate && (args.Options.count("--validate-from") || args.Options.count("--validate-to")))
     return "--validate-from and --validate-to go with --validate DATA2";
   r.DataPath = AbsolutePath(args.Positional[0]);
-  const std::string next = r.Validate ? AbsolutePath(args.Options.at("--validate")) : "";
-  std::string why = OutputClash("-o", r.BestPath, {r.DataPath, next});
+  const std::vector<std::string> inputs = FittingInputs(args);
+  std::string why = OutputClash("-o", r.BestPath, inputs);
   // BEST.inp is run into BEST.out beside it.
   if (why.empty() && !r.ModelFile)
-    why = OutputClash("-o", ChangeFileExt(r.BestPath, ".out"), {r.DataPath, next});
+    why = OutputClash("-o", ChangeFileExt(r.BestPath, ".out"), inputs);
+  if (why.empty()) why = MissingFolder("-o", r.BestPath);
   return why;
 }
 

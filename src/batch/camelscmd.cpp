@@ -130,11 +130,19 @@ std::vector<std::string> ChosenBasins(const TArgs& args,
   if (fs::is_regular_file(AbsolutePath(list), ec)) {
     const auto bytes = ReadWholeFile(AbsolutePath(list));
     list.clear();
-    for (char c : bytes.value_or("")) list += c == '\n' || c == '\r' || c == ' ' ? ',' : c;
+    for (char c : bytes.value_or("")) list += c == '\n' || c == '\r' || c == ' ' || c == '\t' ? ',' : c;
   }
   for (const auto& id : SplitAt(list, ','))
     if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   return ids;
+}
+
+// Why there is no basin to read: a list of none, or a folder of none.
+std::string NoBasin(const TArgs& args, const fs::path& root, const std::string& forcing) {
+  if (args.Options.count("--basins"))
+    return "--basins: \"" + args.Options.at("--basins") + "\" names no basin";
+  return root.string() + ": holds no CAMELS basin (no *" + forcing +
+         " forcing or *_streamflow_qc.txt files)";
 }
 
 }  // namespace
@@ -166,8 +174,7 @@ int CamelsCommand(int argc, char** argv) {
   auto basins = FindBasins(root, forcing);
   const std::vector<std::string> ids = ChosenBasins(args, basins);
   if (ids.empty()) {
-    std::cerr << root.string() << ": holds no CAMELS basin (no *" << forcing
-              << " forcing or *_streamflow_qc.txt files)\n";
+    std::cerr << NoBasin(args, root, forcing) << "\n";
     return ExitFailed;
   }
   const fs::path out = AbsolutePath(args.Options.at("-o"));

@@ -111,6 +111,10 @@ int ReadTable(const std::string& csvPath, TImportRequest& r, TTableImport& read)
     std::cerr << csvPath
               << ": an input file holds no potential evaporation; the PET column is checked, "
                  "not written (calibrate and validate read it from the table)\n";
+  if (read.Ok() && r.Table.OudinPet)
+    std::cerr << csvPath
+              << ": an input file holds no potential evaporation; --pet oudin is not written "
+                 "(calibrate and validate compute it from the table)\n";
   if (read.Ok() && !read.Temperatures.empty())
     std::cerr << csvPath
               << ": an input file holds no air temperature; the temperature is checked, not "

@@ -1,5 +1,6 @@
 #include "batch/plots.h"
 
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -140,5 +141,13 @@ std::string PlotFormat(const TArgs& args) {
 
 std::string PlotFormatFault(const TArgs& args) {
   const std::string format = PlotFormat(args);
-  return format == "png" || format == "svg" ? "" : "--plot-format must be png or svg";
+  if (format != "png" && format != "svg") return "--plot-format must be png or svg";
+  // Said before the work, not once the tables are written.
+  if (const auto it = args.Options.find("--plots"); it != args.Options.end()) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(it->second, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+      return "--plots DIR: \"" + it->second + "\" is a file, not a folder";
+  }
+  return "";
 }

@@ -24,7 +24,8 @@ double ChartX(const std::optional<TRecordDates>& dates, double time);
 
 // --plot-format of args: "png" or "svg", "png" when not given.
 std::string PlotFormat(const TArgs& args);
-// Empty when --plot-format is good (or not given), else the usage error.
+// Empty when --plot-format is good (or not given) and --plots names no
+// file, else the usage error.
 std::string PlotFormatFault(const TArgs& args);
 
 // ".png" or ".svg" (any case); false otherwise.

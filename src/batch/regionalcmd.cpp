@@ -90,6 +90,10 @@ std::string GetSettings(const TCatchment& c, TRunSettings& s) {
     if (it->second != "yes" && it->second != "no") return "snow must be yes or no";
     s.Snow = it->second == "yes";
     options.erase(it);
+    // calibrate leaves the pack out with a note; a summary row would keep
+    // no trace of it.
+    if (s.Snow && !options.count("--temperature-column") && !options.count("--tmin-column"))
+      return "snow yes needs temperature_column, or tmin_column and tmax_column";
   }
   if (auto it = options.find("uncertainty"); it != options.end()) {
     if (it->second != "yes" && it->second != "no") return "uncertainty must be yes or no";
@@ -369,6 +373,27 @@ std::string RunIntoFolder(const TCatchment& c, const fs::path& folder, TSummaryR
   return line;
 }
 
+std::string SummaryName(std::pair<int, int> shard) {
+  return shard.second > 1
+             ? "summary-" + std::to_string(shard.first) + "-of-" + std::to_string(shard.second) + ".csv"
+             : std::string("summary.csv");
+}
+
+// The summary or the ids written over the manifest or a catchment's data
+// (a manifest called summary.csv in the folder of the results).
+std::string SummaryClash(const fs::path& out, std::pair<int, int> shard, const TManifest& manifest,
+                         const std::string& manifestPath) {
+  std::vector<std::string> inputs{manifestPath};
+  for (const TCatchment& c : manifest.Catchments) {
+    inputs.push_back(c.Data);
+    if (const auto it = c.Args.Options.find("--hypsometry"); it != c.Args.Options.end())
+      inputs.push_back(it->second);
+  }
+  for (const std::string& name : {SummaryName(shard), std::string("ids.txt")})
+    if (std::string why = OutputClash("-o", (out / name).string(), inputs); !why.empty()) return why;
+  return "";
+}
+
 // The summary of this shard from every catchment's row, and the ids of the
 // manifest beside it; how many were not ok, -1 when they were not written.
 int WriteSummary(const fs::path& out, std::pair<int, int> shard, const TManifest& manifest,
@@ -386,10 +411,7 @@ int WriteSummary(const fs::path& out, std::pair<int, int> shard, const TManifest
     }
   }
   for (const auto& c : manifest.Catchments) ids += c.Id + "\n";
-  const std::string name =
-      shard.second > 1
-          ? "summary-" + std::to_string(shard.first) + "-of-" + std::to_string(shard.second) + ".csv"
-          : std::string("summary.csv");
+  const std::string name = SummaryName(shard);
   RemoveBrokenWrites(out, {name, "ids.txt"});
   std::string error;
   if (!Write(out / "ids.txt", ids, error) || !Write(out / name, summary, error)) {
@@ -426,6 +448,9 @@ int RegionalCommand(int argc, char** argv) {
     return ExitUsage;
   }
   const fs::path out = AbsolutePath(args.Options.at("-o"));
+  if (const std::string why = SummaryClash(out, shard, manifest, AbsolutePath(args.Positional[0]));
+      !why.empty())
+    return UsageError(why);
   if (const int status = MakeOutFolder(out); status != ExitOk) return status;
 
   // This shard's catchments, in the manifest's order.

@@ -67,9 +67,17 @@ int ReadSummary(const fs::path& file, const std::string& target, TRows& rows) {
     std::cerr << file.string() << ": line 1 is not the header of a summary of regional\n";
     return ExitFailed;
   }
+  const std::size_t columns = SplitCsvLine(lines[0]).size();
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    const std::string id = SplitCsvLine(lines[i])[0];
+    const auto cells = SplitCsvLine(lines[i]);
+    // A summary copied while it was written, or cut by a full disk.
+    if (cells.size() != columns) {
+      std::cerr << file.string() << ":" << i + 1 << ": the row has " << cells.size()
+                << " cells, the header " << columns << ": the summary is cut short or mangled\n";
+      return ExitFailed;
+    }
+    const std::string id = cells[0];
     const auto [at, added] = rows.try_emplace(id, lines[i], file.string());
     if (!added) {
       std::cerr << file.string() << ":" << i + 1 << ": the id \"" << id << "\" is in "

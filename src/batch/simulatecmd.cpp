@@ -200,6 +200,27 @@ bool WriteOutputs(const TArgs& args, const TValidationData& data, const std::vec
   return true;
 }
 
+// An output over a model file, DATA or another output: --force would
+// replace the record itself. --save-state over --state is kept, so that a
+// forecast can roll its state on in one file.
+std::string OutputsFault(const TArgs& args) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  for (const char* option : {"-o", "--save-state", "--plot", "--plot-fdc"})
+    if (args.Options.count(option)) outputs.emplace_back(option, AbsolutePath(args.Options.at(option)));
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::vector<std::string> others;
+    for (const std::string& input : args.Positional) others.push_back(AbsolutePath(input));
+    if (args.Options.count("--state") && outputs[k].first != "--save-state")
+      others.push_back(AbsolutePath(args.Options.at("--state")));
+    for (std::size_t j = 0; j < outputs.size(); ++j)
+      if (j != k) others.push_back(outputs[j].second);
+    if (std::string why = OutputClash(outputs[k].first, outputs[k].second, others); !why.empty())
+      return why;
+    if (std::string why = MissingFolder(outputs[k].first, outputs[k].second); !why.empty()) return why;
+  }
+  return "";
+}
+
 // The checks of the command line that need no file.
 std::string UsageFault(const TArgs& args) {
   if (args.Positional.size() < 2)
@@ -211,7 +232,7 @@ std::string UsageFault(const TArgs& args) {
   for (const char* plot : {"--plot", "--plot-fdc"})
     if (args.Options.count(plot) && !IsChartPath(args.Options.at(plot)))
       return std::string("the picture of ") + plot + " must end in .png or .svg";
-  return "";
+  return OutputsFault(args);
 }
 
 }  // namespace
@@ -250,9 +271,13 @@ int SimulateCommand(int argc, char** argv) {
   std::cout << "data: " << data.Times.size() << " points of " << data.Path << ", " << data.First()
             << " to " << data.Last() << (data.Runoffs.empty() ? ", no measured runoff" : "") << "\n";
   for (TModelRun& run : runs) {
+    if (const std::string why = TimeUnitClash(run.Path, run.Fitted.TimeUnit, data); !why.empty()) {
+      std::cerr << why << "\n";
+      return ExitFailed;
+    }
     if (run.Fitted.Model.Extensions.Evaporation && data.Pets.empty()) {
       std::cerr << run.Path << ": the model's escape follows the potential evaporation: give DATA "
-                               "as a table with --pet-column N|NAME\n";
+                               "as a table with --pet-column N|NAME (or --pet oudin --latitude DEG)\n";
       return ExitFailed;
     }
     if (run.Fitted.Model.Extensions.Snow && data.Temperatures.empty()) {

@@ -46,6 +46,13 @@ namespace {
 // The curve of --hypsometry or --elevation-range; empty with error set.
 std::vector<double> CurveOf(const TArgs& args, std::string& error, bool& usage) {
   const auto& o = args.Options;
+  // The option table refuses both on the command line; a manifest's cells
+  // come here unchecked.
+  if (o.count("--elevation-range") && o.count("--hypsometry")) {
+    usage = true;
+    error = "give --hypsometry or --elevation-range, not both";
+    return {};
+  }
   if (const auto it = o.find("--elevation-range"); it != o.end()) {
     const auto range = ParseRange(it->second);
     usage = true;

@@ -188,10 +188,12 @@ int PlanOutputs(const TArgs& args, bool slowPath, TGlueOutputs& out) {
   if (out.Plots) out.Pictures = UncertaintyChartPaths(slowPath, validate, out.PlotDir, "." + out.Format);
   std::vector<std::string> written = out.Tables;
   written.insert(written.end(), out.Pictures.begin(), out.Pictures.end());
-  const std::vector<std::string> inputs{AbsolutePath(args.Positional[0]),
-                                        validate ? AbsolutePath(args.Options.at("--validate")) : ""};
+  const std::vector<std::string> inputs = FittingInputs(args);
   for (const std::string& path : written)
     if (const std::string why = OutputClash("-o", path, inputs); !why.empty()) return UsageError(why);
+  // --plots DIR is made when missing; PREFIX's folder is not.
+  if (const std::string why = MissingFolder("-o", out.Tables.front()); !why.empty())
+    return UsageError(why);
   std::error_code ec;
   for (const std::string& path : written)
     if (std::filesystem::exists(path, ec) && !args.Has("--force")) {

@@ -144,6 +144,15 @@ std::string TValidationData::Last() const {
   return Dates ? Dates->DateOf(Times.back()) : FormatGeneral(Times.back(), '.');
 }
 
+std::string TimeUnitClash(const std::string& modelPath, const std::string& modelUnit,
+                          const TValidationData& data) {
+  const std::string unit = data.TimeUnit();
+  if (modelUnit.empty() || unit.empty() || unit == modelUnit) return "";
+  return modelPath + ": the model was fitted per " + modelUnit + " and " + data.Path +
+         " is read per " + unit + " (--time-unit " + unit + "); its alpha, escape rate and "
+         "snow factor are per time unit, so it cannot run on it";
+}
+
 std::string TValidationData::TimeUnit() const {
   if (!Dates) return "";
   return Dates->UnitSeconds == SecondsPerHour ? "hour" : "day";
@@ -267,7 +276,7 @@ std::string ValidateOn(const TFittedModel& model, const TValidationData& data, i
                        TValidation& v) {
   if (model.Extensions.Evaporation && data.Pets.empty())
     return data.Path + ": the model's escape follows the potential evaporation: give DATA as a "
-                       "table with --pet-column N|NAME";
+                       "table with --pet-column N|NAME (or --pet oudin --latitude DEG)";
   if (model.Extensions.Snow && data.Temperatures.empty())
     return data.Path + ": the model has a snow pack: give DATA as a table with "
                        "--temperature-column N|NAME (or --tmin-column and --tmax-column)";
@@ -280,7 +289,9 @@ int ReportValidation(const TFittedModel& model, const std::string& source,
                      const std::string& plotPath, const TValidationExtras& extras) {
   TValidation v;
   if (const std::string why = ValidateOn(model, data, warmUp, v); !why.empty()) {
-    std::cerr << why << "\n";
+    // A warm-up the user did not type is named with how to change it.
+    const bool ofWarmUp = !extras.WarmUpSaid.empty() && why.find("warm-up") != std::string::npos;
+    std::cerr << why << (ofWarmUp ? " (warm-up: " + extras.WarmUpSaid + ")" : "") << "\n";
     return ExitFailed;
   }
   for (const auto& warning : v.Warnings) std::cerr << warning << "\n";
@@ -343,13 +354,16 @@ int ValidateCommand(int argc, char** argv) {
               << ": the model's escape does not follow the evaporation; --pet-column is not "
                  "used\n";
   const std::string dataPath = AbsolutePath(args.Positional[1]);
-  const std::string tableOut = OptionOr(args, "--table", ""), plotOut = OptionOr(args, "--plot", "");
-  for (const auto& [option, out, other] :
-       {std::tuple{"--table", tableOut, plotOut}, std::tuple{"--plot", plotOut, tableOut}})
+  const std::string tableOut = OptionOr(args, "--table", ""), plotOut = OptionOr(args, "--plot", ""),
+                    fdcOut = OptionOr(args, "--plot-fdc", "");
+  const auto full = [](const std::string& path) { return path.empty() ? path : AbsolutePath(path); };
+  for (const auto& [option, out, other, third] :
+       {std::tuple{"--table", tableOut, plotOut, fdcOut}, std::tuple{"--plot", plotOut, tableOut, fdcOut},
+        std::tuple{"--plot-fdc", fdcOut, tableOut, plotOut}})
     if (!out.empty())
-      if (const std::string why = OutputClash(option, AbsolutePath(out), {fittedPath, dataPath, other.empty() ? "" : AbsolutePath(other)});
-          !why.empty())
-        return UsageError(why);
+      for (const std::string& why : {OutputClash(option, AbsolutePath(out), {fittedPath, dataPath, full(other), full(third)}),
+                                     MissingFolder(option, AbsolutePath(out))})
+        if (!why.empty()) return UsageError(why);
   TValidationData data;
   data.TemperatureColumn = fitted.TemperatureColumn;
   data.TMinColumn = fitted.TMinColumn;
@@ -358,6 +372,10 @@ int ValidateCommand(int argc, char** argv) {
                                             fitted.PetColumn);
       status != ExitOk)
     return status;
+  if (const std::string why = TimeUnitClash(fittedPath, fitted.TimeUnit, data); !why.empty()) {
+    std::cerr << why << "\n";
+    return ExitFailed;
+  }
   const std::string source =
       (fitted.OutputFile ? "the head of " : "the determination of ") + fittedPath;
   const std::string table = args.Options.count("--table") ? AbsolutePath(args.Options.at("--table"))

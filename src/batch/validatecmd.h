@@ -60,6 +60,12 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
                        const std::string& petColumn = "", std::ostream& err = std::cerr,
                        bool runoffOptional = false);
 
+// Why a model fitted per one time unit cannot run on DATA read per another
+// (its alpha, escape rate and degree-day factor are per time unit); empty
+// when they agree or either is not known.
+std::string TimeUnitClash(const std::string& modelPath, const std::string& modelUnit,
+                          const TValidationData& data);
+
 // --warm-up N of args into warmUp (0 when not given); false with error set.
 bool GetWarmUp(const TArgs& args, int& warmUp, std::string& error);
 

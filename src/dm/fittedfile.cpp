@@ -134,6 +134,7 @@ TFittedFile ReadFittedModel(const std::string& path) {
       fitted.TMinColumn = read.Model.TMin;
       fitted.TMaxColumn = read.Model.TMax;
       fitted.WarmUp = read.Model.WarmUp;
+      fitted.TimeUnit = read.Model.TimeUnit;
       fitted.State = read.Model.State;
     }
   } else if (!IsInputFile(*bytes)) {

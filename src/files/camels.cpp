@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "base/numformat.h"
 #include "base/numparse.h"
 #include "files/oudin.h"
 #include "files/tabledates.h"
+#include "files/tableimport.h"
 #include "files/tablereader.h"
 
 namespace {
@@ -125,6 +127,17 @@ TCamelsForcing ReadCamelsForcing(std::string_view bytes, const std::string& file
                 FormatTableDate(f.Days[i] * SecondsPerDay, false) + " is negative";
       return f;
     }
+  // A missing-value code in a temperature would become the table's mean
+  // and its evaporation: refused here, by the file it came from.
+  for (std::size_t k : {1u, 2u})
+    for (std::size_t i = 0; i < f.Days.size(); ++i)
+      if (const double t = (k == 1 ? f.Tmin : f.Tmax)[i]; !(t >= ColdestAir && t <= HottestAir)) {
+        f.Error = file + ": column " + std::to_string(columns[k] + 1) + " (" + header[columns[k]] +
+                  "): the air temperature of " + FormatTableDate(f.Days[i] * SecondsPerDay, false) +
+                  " is " + FormatGeneral(t, '.') + ", beyond " + FormatGeneral(ColdestAir, '.') + " to " +
+                  FormatGeneral(HottestAir, '.') + " degrees C";
+        return f;
+      }
   if (f.Days.empty()) f.Error = file + ": holds no days";
   return f;
 }
@@ -133,6 +146,7 @@ TCamelsSeries ReadCamelsStreamflow(std::string_view bytes, const std::string& fi
   TCamelsSeries s;
   const auto lines = SplitLines(bytes);
   std::vector<std::string> cells;
+  std::map<long long, std::size_t> lineOf;  // of each day, measured or not
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SplitCells(lines[i], ' ', cells);
     if (AllEmpty(cells)) continue;
@@ -145,6 +159,12 @@ TCamelsSeries ReadCamelsStreamflow(std::string_view bytes, const std::string& fi
     if (!day) {
       s.Error = At(file, i) + "columns 2 to 4: \"" + cells[1] + " " + cells[2] + " " + cells[3] +
                 "\" make no date";
+      return s;
+    }
+    // Two discharges for one day: either would be taken without a word.
+    if (const auto [at, added] = lineOf.emplace(*day, i); !added) {
+      s.Error = At(file, i) + "columns 2 to 4: " + FormatTableDate(*day * SecondsPerDay, false) +
+                " is given twice (also on line " + std::to_string(at->second + 1) + ")";
       return s;
     }
     const auto value = ParseReal(cells[4]);
@@ -177,7 +197,20 @@ TCamelsSeries ReadCamelsModelOutput(std::string_view bytes, const std::string& f
   }
   TColumnsRead read;
   if (!ReadColumns(lines, 0, dates, {pet}, header, file, read, s.Error)) return s;
-  for (std::size_t i = 0; i < read.Days.size(); ++i) s.ByDay[read.Days[i]] = read.Values[0][i];
+  for (std::size_t i = 0; i < read.Days.size(); ++i) {
+    // A missing-value code leaves the day to Oudin's formula, as a day the
+    // file lacks; any other negative value is refused here, by the file it
+    // came from, as the forcing's rain is.
+    const double value = read.Values[0][i];
+    if (value == -999 || value == -9999) continue;
+    if (!(value >= 0)) {
+      s.Error = file + ": column " + std::to_string(pet + 1) + " (PET): the potential evaporation of " +
+                FormatTableDate(read.Days[i] * SecondsPerDay, false) + " is negative";
+      s.ByDay.clear();
+      return s;
+    }
+    s.ByDay[read.Days[i]] = read.Values[0][i];
+  }
   return s;
 }
 

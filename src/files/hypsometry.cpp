@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "base/numparse.h"
 #include "files/extensions.h"
@@ -61,7 +62,11 @@ std::string CurveText(const std::string& text) {
 THypsometry ParseHypsometry(const std::string& text) {
   THypsometry h;
   std::string bad;
-  if (!Numbers(CurveText(text), h.Curve, bad)) {
+  // A byte-order mark before a plain list of numbers is passed over, as a
+  // model file's or a manifest's is.
+  const std::string_view bom = "\xEF\xBB\xBF";
+  const std::string plain = text.starts_with(bom) ? text.substr(bom.size()) : text;
+  if (!Numbers(CurveText(plain), h.Curve, bad)) {
     h.Error = "\"" + bad.substr(0, 40) + "\" is no elevation: give the elevations (m) at equal "
               "shares of the area, lowest first, or a line \"hypsometry: ...\" of them";
     h.Curve.clear();

@@ -21,6 +21,17 @@ double FiniteOf(const TJson& value, const std::string& where, const std::string&
   return v;
 }
 
+// A store that a run never leaves below 0 (or, for a temperature memory,
+// above 0): a file edited by hand would otherwise run on as if it held
+// water it cannot.
+double SignedOf(const TJson& value, const std::string& where, const std::string& key, bool memory) {
+  const double v = FiniteOf(value, where, key);
+  if (memory ? v > 0 : v < 0)
+    Fault(where, key, "holds " + value.dump() + (memory ? "; a temperature memory is 0 or below"
+                                                        : "; a store's water is 0 or more"));
+  return v;
+}
+
 const TJson& MemberOf(const TJson& j, const std::string& where, const char* key) {
   const auto it = j.find(key);
   if (it == j.end()) Fault(where, key, "is missing");
@@ -52,13 +63,19 @@ TModelState StateOfJson(const TJson& j, const std::string& where) {
   if (!when.is_string()) Fault(where, "when", "is not a text");
   state.When = when.get<std::string>();
   state.Time = FiniteOf(MemberOf(j, where, "time"), where, "time");
-  for (const TStateStore& store : StateStores)
-    state.*store.Field = FiniteOf(MemberOf(j, where, store.Key), where, store.Key);
+  for (const TStateStore& store : StateStores) {
+    const TJson& value = MemberOf(j, where, store.Key);
+    const std::string key = store.Key;
+    // The store's content may go below 0 (an escape above the store does),
+    // as the design's runs do; the others cannot.
+    state.*store.Field = key == "store_content" ? FiniteOf(value, where, key)
+                                                : SignedOf(value, where, key, key == "snow_thermal");
+  }
   const TJson& reservoirs = MemberOf(j, where, "reservoirs");
   if (!reservoirs.is_array() || reservoirs.empty() || reservoirs.size() > 5)
     Fault(where, "reservoirs", "is not a list of 1 to 5 numbers");
   for (const TJson& value : reservoirs)
-    state.Reservoirs.push_back(FiniteOf(value, where, "reservoirs"));
+    state.Reservoirs.push_back(SignedOf(value, where, "reservoirs", false));
   if (const auto bands = j.find("snow_bands"); bands != j.end()) {
     if (!bands->is_array() || bands->empty() || bands->size() > MaxSnowBands)
       Fault(where, "snow_bands",
@@ -66,8 +83,8 @@ TModelState StateOfJson(const TJson& j, const std::string& where) {
     for (const TJson& band : *bands) {
       if (!band.is_array() || band.size() != 2)
         Fault(where, "snow_bands", "is not a list of [pack, memory] pairs");
-      state.BandPacks.push_back(FiniteOf(band[0], where, "snow_bands"));
-      state.BandMemories.push_back(FiniteOf(band[1], where, "snow_bands"));
+      state.BandPacks.push_back(SignedOf(band[0], where, "snow_bands", false));
+      state.BandMemories.push_back(SignedOf(band[1], where, "snow_bands", true));
     }
   }
   return state;

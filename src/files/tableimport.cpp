@@ -35,11 +35,18 @@ std::string OptionsError(const TTableImportOptions& o) {
   if (o.MaxGap < 0) return "the longest gap must be 0 or more";
   if (o.SkipLines < -1) return "the lines to skip must be 0 or more";
   if (const auto why = DateFormatFault(o.DateFormat); !why.empty()) return why;
-  if (o.OudinPet && (!o.WantsTemperature() || o.PetColumn.Chosen() ||
-                     !(o.DateColumn.Chosen() || !o.DateColumns.empty()) ||
-                     o.TimeUnit != TTableTimeUnit::Day || !(std::abs(o.Latitude) <= 90)))
-    return "Oudin's evaporation needs a daily record by dates, a temperature column, a latitude of "
-           "-90 to 90 and no evaporation column";
+  if (o.OudinPet) {
+    // Which of its needs is not met, so the user need not guess.
+    const char* lacking = !o.WantsTemperature()                                  ? "no temperature column"
+                          : o.PetColumn.Chosen()                                 ? "an evaporation column"
+                          : !(o.DateColumn.Chosen() || !o.DateColumns.empty())  ? "no dates"
+                          : o.TimeUnit != TTableTimeUnit::Day                    ? "a record by hours"
+                          : !(std::abs(o.Latitude) <= 90)                        ? "a latitude beyond -90 to 90"
+                                                                                 : nullptr;
+    if (lacking)
+      return std::string("Oudin's evaporation needs a daily record by dates, a temperature column, "
+                         "a latitude of -90 to 90 and no evaporation column; here ") + lacking;
+  }
   if (o.RunoffUnit != TRunoffUnit::Mm && !(o.AreaKm2 > 0))
     return "a discharge needs the catchment's area (km2) above 0";
   return "";

@@ -31,6 +31,7 @@ private:
   bool Period();
   bool LineRange();
   bool ReadRows();
+  bool LinesUpWithHeader(int line);
   // One line of a table with a time column; false on a refusal.
   bool ReadTimedLine(int line, bool blank);
   bool ReadDatedLine(int line);

@@ -64,6 +64,8 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 }  // namespace
 
+std::string ShownCell(const std::string& text) { return Shown(text); }
+
 namespace {
 
 // One of the words of an option; false with error set for any other.
@@ -266,6 +268,11 @@ bool TableOptionsOf(const TTableOptionValues& args, bool analysis, const std::st
   const bool dated = o.DateColumn.Chosen() || !o.DateColumns.empty();
   if (args.count("--time-unit") && !dated) {
     error = "--time-unit goes with --date-column or --date-columns";
+    return false;
+  }
+  // Dates in three columns are numbers: a format for them would be ignored.
+  if (args.count("--date-format") && !o.DateColumn.Chosen()) {
+    error = "--date-format goes with --date-column (the dates in one column)";
     return false;
   }
   if (o.FirstRow < 1) {

@@ -16,6 +16,10 @@ using TTableOptionValues = std::map<std::string, std::string>;
 // --time-column, --rain-column ... --latitude: the valued options of a table.
 const std::vector<std::string>& TableOptionNames();
 
+// A cell or value of the user's as a message shows it: control bytes as
+// \xNN, cut after 80 characters with its length said.
+std::string ShownCell(const std::string& text);
+
 // The options given into o (determination: runoff is read); false with
 // error set, naming the option. runoffNeeded is the error when no runoff
 // column is given, empty when none is needed.

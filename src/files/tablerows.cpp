@@ -6,6 +6,7 @@
 #include "base/numparse.h"
 #include "files/tabledates.h"
 #include "files/tableimporter.h"
+#include "files/tableoptions.h"
 
 bool TTableImporter::Cell(int line, int column, std::string& cell) {
   if (static_cast<std::size_t>(column) > Cells.size()) {
@@ -18,7 +19,7 @@ bool TTableImporter::Cell(int line, int column, std::string& cell) {
 }
 
 bool TTableImporter::NotANumber(int line, int column, const std::string& cell) {
-  Result.Error = Table.At(line) + ": " + Table.ColumnText(column) + ": \"" + cell +
+  Result.Error = Table.At(line) + ": " + Table.ColumnText(column) + ": \"" + ShownCell(cell) +
                  "\" is not a number";
   return false;
 }
@@ -68,6 +69,22 @@ bool TTableImporter::ReadTemperature(TTableRow& at) {
   return true;
 }
 
+// A row with more cells than the header has names: its columns no longer
+// sit under their names (decimal commas in a comma-separated table, a
+// header short of a name), and every value would be read from its
+// neighbour's column. Empty cells at its end do not count.
+bool TTableImporter::LinesUpWithHeader(int line) {
+  if (Table.HeaderLine == 0 || Cells.size() <= Table.Names.size()) return true;
+  std::size_t used = Cells.size();
+  while (used > Table.Names.size() && TableTrim(Cells[used - 1]).empty()) --used;
+  if (used <= Table.Names.size()) return true;
+  Result.Error = Table.At(line) + ": the row has " + std::to_string(used) + " cells, the header (line " +
+                 std::to_string(Table.HeaderLine) + ") names " + std::to_string(Table.Names.size()) +
+                 ": decimal commas in a comma-separated table, or a header short of a name? "
+                 "(--decimal, --delimiter)";
+  return false;
+}
+
 bool TTableImporter::ReadRows() {
   Rows.reserve(static_cast<std::size_t>(std::max(0, Last - Start + 1)));
   // With a time column a row without a time belongs to the period once it
@@ -111,6 +128,7 @@ bool TTableImporter::ReadTimedLine(int line, bool blank) {
   }
   ++Result.Selected;
   if (!blank) {
+    if (!LinesUpWithHeader(line)) return false;
     double value = 0;
     for (const int column : {RainCol, RunoffCol, PetCol}) {
       if (column == 0) continue;
@@ -144,7 +162,7 @@ bool TTableImporter::ReadWhen(int line, TTableRow& row) {
     if (!Cell(line, DateCol, cell)) return false;
     date = ParseDateAs(cell, Options.DateFormat);
     if (!date) {
-      Result.Error = Table.At(line) + ": " + Table.ColumnText(DateCol) + ": \"" + cell +
+      Result.Error = Table.At(line) + ": " + Table.ColumnText(DateCol) + ": \"" + ShownCell(cell) +
                      "\" is not a date " +
                      (Options.DateFormat.empty() || Options.DateFormat == "iso"
                           ? "(yyyy-mm-dd, yyyy-mm-dd hh:mm[:ss], yyyy/mm/dd or dd.mm.yyyy [hh:mm])"
@@ -165,7 +183,7 @@ bool TTableImporter::ReadWhen(int line, TTableRow& row) {
     if (!date) {
       Result.Error = Table.At(line) + ": " + Table.ColumnText(YmdCols[0]) + ", " +
                      Table.ColumnText(YmdCols[1]) + ", " + Table.ColumnText(YmdCols[2]) + ": \"" +
-                     texts[0] + "\", \"" + texts[1] + "\", \"" + texts[2] +
+                     ShownCell(texts[0]) + "\", \"" + ShownCell(texts[1]) + "\", \"" + ShownCell(texts[2]) +
                      "\" make no date (year, month, day)";
       return false;
     }
@@ -214,7 +232,7 @@ bool TTableImporter::ReadForcing(int line, TTableRow& row) {
   auto kind = Table.ReadNumber(cell, row.Rain);
   if (kind == TCellKind::Bad) return NotANumber(line, RainCol, cell);
   if (kind == TCellKind::Missing) {
-    Result.Error = Table.At(line) + ": " + Table.ColumnText(RainCol) + ": rain missing (\"" + cell +
+    Result.Error = Table.At(line) + ": " + Table.ColumnText(RainCol) + ": rain missing (\"" + ShownCell(cell) +
                    "\") " + (ByDate ? "on " : "at time ") + WhenText(row) +
                    "; only a missing runoff is interpolated";
     return false;
@@ -245,7 +263,7 @@ bool TTableImporter::ReadDatedLine(int line) {
   AnyWhen = true;
   if (!InPeriod(row.When)) return true;
   ++Result.Selected;
-  if (!CheckStep(line, row) || !ReadForcing(line, row)) return false;
+  if (!LinesUpWithHeader(line) || !CheckStep(line, row) || !ReadForcing(line, row)) return false;
   Rows.push_back(row);
   return true;
 }

@@ -44,6 +44,9 @@ TBandFigures Figures(std::span<const std::size_t> points, std::span<const double
 double EnsembleCrps(std::span<const float> sorted, double measured) {
   const std::size_t m = sorted.size();
   if (m == 0 || !std::isfinite(measured)) return NaN;
+  // A member without bound (a noisy draw beyond the ceiling of a Box-Cox
+  // transform of negative exponent) is infinitely far from any value.
+  if (std::isinf(sorted.back())) return std::numeric_limits<double>::infinity();
   double distance = 0, spread = 0;
   for (std::size_t i = 0; i < m; ++i) {
     const double x = sorted[i];
@@ -98,7 +101,9 @@ TBandJudgement JudgePredictive(std::span<const double> measured, std::span<const
       std::min({measured.size(), q05.size(), q25.size(), q75.size(), q95.size(), pit.size(), crps.size()});
   std::vector<std::size_t> points;
   for (std::size_t t = std::min(static_cast<std::size_t>(std::max(warmUp, 0)), n); t < n; ++t)
-    if (std::isfinite(measured[t]) && std::isfinite(q05[t]) && std::isfinite(q95[t]) &&
+    // A band open upwards (q95 without bound) is still a band: leaving
+    // such points out would judge only the calm ones.
+    if (std::isfinite(measured[t]) && !std::isnan(q05[t]) && !std::isnan(q95[t]) &&
         std::isfinite(pit[t]))
       points.push_back(t);
   TBandJudgement j;

@@ -99,6 +99,8 @@ struct TFittedFile {
   // stores at the end of the period fitted, when it keeps one.
   int WarmUp = -1;
   std::optional<TModelState> State;
+  // A model file's time unit: "day", "hour", or empty when not known.
+  std::string TimeUnit;
   // Remarks that refuse nothing.
   std::vector<std::string> Notes;
 };

@@ -167,6 +167,9 @@ void CheckModel(const TFittedModel& m) {
   if (!(s.IniSto >= 0 && std::isfinite(s.IniSto)))
     Refuse("initial_storage", "The initial storage is " + Text(s.IniSto) +
                                   "; it must be a number 0 or more");
+  if (s.IniSto > s.MaxSto)
+    Refuse("initial_storage", "The initial storage is " + Text(s.IniSto) +
+                                  "; it must be at most the maximum storage, " + Text(s.MaxSto));
   if (!(s.MaxEsc >= 0 && std::isfinite(s.MaxEsc)))
     Refuse("max_escape", "The escape rate is " + Text(s.MaxEsc) + "; it must be a number 0 or more");
   const TExtensions& e = m.Extensions;
@@ -184,6 +187,19 @@ void CheckModel(const TFittedModel& m) {
     if (const std::string why = ExtensionsFault(pack, {}, 0); !why.empty()) Refuse("snow", why);
   }
 }
+
+namespace {
+
+// The model file's text, refused when the file could not be read back (a
+// model built or changed with values no model file may hold).
+std::string CheckedText(const TModelFile& m) {
+  std::string text = FormatModelFile(m);
+  if (const std::string why = ReadModelFile(text).Error; !why.empty())
+    Refuse("model", "cannot be written as a model file: " + why);
+  return text;
+}
+
+}  // namespace
 
 TFittedModel FittedOf(const TModelFile& m) {
   return {m.Store, m.Reservoirs, m.Alpha, m.Extensions};
@@ -223,12 +239,12 @@ Model(max_storage, initial_storage, max_escape, reservoirs, alpha,
         return FromJson(*bytes);
       },
       py::arg("path"), "The model of a model file (as tolvane-batch calibrate writes it).");
-  c.def("to_json", &FormatModelFile, "The model file's text of this model.");
+  c.def("to_json", &CheckedText, "The model file's text of this model.");
   c.def(
       "save",
       [](const TModelFile& m, const std::string& path) {
         std::string error;
-        if (!WriteFileAtomically(path, FormatModelFile(m), &error, true))
+        if (!WriteFileAtomically(path, CheckedText(m), &error, true))
           throw py::value_error("path: The file \"" + path + "\" could not be written: " + error);
       },
       py::arg("path"), "Writes the model file (replaced whole or not at all).");
