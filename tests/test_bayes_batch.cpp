@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBatchRefusal{"UnknownErrors", " --errors ar2", 2, "--errors must be ar1, joint or independent"},
         TBatchRefusal{"ErrorsWithGlue", " --method glue --errors ar1", 2, "--errors goes with --method bayes"},
         TBatchRefusal{"TooFewRuns", " --samples 50", 2, "--samples must be 200 to"},
+        TBatchRefusal{"TooManyGlueSamples", " --method glue --samples 2000000", 2,
+                      "--samples of --method glue must be 1 to 1000000"},
         TBatchRefusal{"WarmUpTooLong", " --warm-up 199", 1, "warm-up"},
         TBatchRefusal{"OutputOverInput", " --validate u_summary.csv --force", 2, "this command reads"},
         TBatchRefusal{"PlotsIntoAFile", " --plots made.csv", 2, "\"made.csv\" is a file, not a folder"}),

@@ -256,7 +256,7 @@ TCommand UncertaintyCommandEntry() {
           "glue: how many samples (10000 by default); bayes: the most model runs of a stage\n"
           "(20000 by default, 40000 with --snow; fewer once R-hat of every parameter is below\n"
           "1.2)", false, 0,
-          Whole(1, 1000000)},
+          Whole(1, 10000000)},
          {"--lambda", "X", "bayes: the Box-Cox exponent of the flows (0.2 by default, 0 the log)"},
          {"--errors", "ar1|joint|independent",
           "bayes: residuals with a lag-one correlation and a mean inferred given the model's\n"
