@@ -57,6 +57,15 @@ TEST(Signatures, LyneHollickByHand) {
   const double bfi = Of(SignaturesOf({q, q}), TSignature::BaseflowIndex);
   EXPECT_LT(bfi, 4.50375 / 20);
   EXPECT_GT(bfi, 0);
+  // The same flows by the hour, each day's value 24 times: the baseflow
+  // index of the days (with a day's 0.925 it was twice as high).
+  std::vector<double> days, hours;
+  for (int d = 0; d < 300; ++d) days.push_back(1 + (d % 37 == 5 ? 20.0 : d % 37 == 6 ? 8 : 0) + 0.5 * (d % 11 == 0));
+  for (double x : days) hours.insert(hours.end(), 24, x);
+  TSignatureInput byHour{hours, hours};
+  byHour.StepDays = 1.0 / 24;
+  EXPECT_NEAR(Of(SignaturesOf(byHour), TSignature::BaseflowIndex),
+              Of(SignaturesOf({days, days}), TSignature::BaseflowIndex), 0.005);
 }
 
 // Only complete water years count: a steady year reaches half on day 182

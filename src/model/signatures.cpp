@@ -173,7 +173,9 @@ TSignatureValues SignaturesOf(const TSignatureInput& input) {
   at(TSignature::MeanFlow) = mean;
   const double rain = Mean(input.Rain.first(std::min(input.Rain.size(), q.size())));
   if (rain > 0) at(TSignature::RunoffRatio) = mean / rain;
-  const std::vector<double> base = LyneHollickBaseflow(q);
+  // The filter's 0.925 is a day's: a shorter step carries over more, so
+  // that an hourly record of the same flows has the same baseflow.
+  const std::vector<double> base = LyneHollickBaseflow(q, std::pow(BaseflowAlpha, input.StepDays));
   if (mean > 0) at(TSignature::BaseflowIndex) = Mean(base) / mean;
   const double q33 = QuantileOf(q, 0.33), q66 = QuantileOf(q, 0.66);
   if (q33 > 0) at(TSignature::FdcSlope) = (std::log(q66) - std::log(q33)) / (0.66 - 0.33);

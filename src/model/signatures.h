@@ -55,7 +55,8 @@ struct TSignatureInput {
 // complete, a flow duration curve through 0).
 TSignatureValues SignaturesOf(const TSignatureInput& input);
 
-// The baseflow of the Lyne-Hollick filter with alpha 0.925 in three passes
+// The baseflow of the Lyne-Hollick filter with alpha 0.925 (of a daily
+// record; a step of d days takes 0.925^d) in three passes
 // (forward, backward, forward), each pass filtering the baseflow of the
 // one before, the quick flow held within 0 and the flow.
 inline constexpr double BaseflowAlpha = 0.925;
