@@ -34,6 +34,7 @@ TEST(Signatures, WorkedByHand) {
   for (const auto& c : cases)
     EXPECT_NEAR(Of(v, c.Id), c.Expected, 1e-12) << Signatures[static_cast<std::size_t>(c.Id)].Key;
   EXPECT_TRUE(std::isnan(Of(v, TSignature::HalfFlowDate)));  // no dates
+  EXPECT_NE(SignatureLines(v).find("mean half-flow date: none\n"), std::string::npos) << SignatureLines(v);
 
   // Two days above 9 x the median 1, in one spell, over 10 days.
   const std::vector<double> flood{1, 1, 1, 1, 20, 30, 1, 1, 1, 1};

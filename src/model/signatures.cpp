@@ -198,8 +198,9 @@ std::string SignatureLines(const TSignatureValues& measured, const TSignatureVal
   std::string text;
   for (const TSignatureInfo& info : Signatures) {
     const auto i = static_cast<std::size_t>(info.Id);
+    // The unit only after a number: "none days" says nothing.
     text += std::string("  ") + info.Name + ": measured " + Value(measured[i]) + ", calculated " +
-            Value(calculated[i]) + (*info.Unit ? std::string(" ") + info.Unit : "") +
+            Value(calculated[i]) + (*info.Unit && std::isfinite(calculated[i]) ? std::string(" ") + info.Unit : "") +
             ", relative error " + Percent(RelativeError(calculated[i], measured[i])) + "\n";
   }
   return text;
@@ -210,6 +211,9 @@ std::string SignatureLines(const TSignatureValues& calculated) {
   for (const TSignatureInfo& info : Signatures)
     text += std::string("  ") + info.Name + ": " +
             Value(calculated[static_cast<std::size_t>(info.Id)]) +
-            (*info.Unit ? std::string(" ") + info.Unit : "") + "\n";
+            (*info.Unit && std::isfinite(calculated[static_cast<std::size_t>(info.Id)])
+                 ? std::string(" ") + info.Unit
+                 : "") +
+            "\n";
   return text;
 }
