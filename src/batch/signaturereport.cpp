@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/numformat.h"
 #include "batch/plots.h"
 
 namespace {
@@ -37,6 +38,7 @@ TSignaturePair SignaturePairOf(const TValidationData& data, std::span<const doub
   TSignatureInput input;
   input.Rain = rain;
   input.StepDays = data.Dates ? static_cast<double>(data.Dates->UnitSeconds) / 86400.0 : 1;
+  pair.StepDays = input.StepDays;
   input.Seconds = judgedSeconds;
   const std::vector<double> calc = JudgedValues(data, calculated, warmUp, withMeasured);
   input.Runoff = calc;
@@ -51,8 +53,11 @@ TSignaturePair SignaturePairOf(const TValidationData& data, std::span<const doub
 }
 
 std::string SignatureReport(const TSignaturePair& pair) {
+  const std::string alpha =
+      pair.StepDays == 1 ? "0.925"
+                         : FormatGeneral(std::pow(BaseflowAlpha, pair.StepDays), '.') + " a step (0.925 a day)";
   std::string text = "signatures over " + std::to_string(pair.Points) +
-                     " points (baseflow: Lyne-Hollick filter, alpha 0.925, 3 passes):\n";
+                     " points (baseflow: Lyne-Hollick filter, alpha " + alpha + ", 3 passes):\n";
   return text + (pair.Measured ? SignatureLines(pair.Of, pair.Calculated)
                                : SignatureLines(pair.Calculated));
 }

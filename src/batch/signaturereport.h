@@ -16,6 +16,7 @@ struct TSignaturePair {
   bool Measured = false;  // the record has measured runoff
   TSignatureValues Of{}, Calculated{};  // Of: of the measured runoff
   std::size_t Points = 0;
+  double StepDays = 1;  // the record's step, for the baseflow filter's alpha
 };
 
 // Of data's measured runoff (when withMeasured) and of calculated, over the
