@@ -254,6 +254,7 @@ void TCalibrationForm::ExtensionsChange() {
   const TExtensions e = ChosenExtensions();
   if (e == FShownExtensions) return;
   FShownExtensions = e;
+  Uncertainty->ModelChange();
   RequestRefit();
 }
 

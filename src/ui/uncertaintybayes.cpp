@@ -84,8 +84,14 @@ void TUncertaintyPanel::MakeMethodControls() {
 
 bool TUncertaintyPanel::BayesChosen() const { return MethodBox->currentIndex() == 1; }
 
+void TUncertaintyPanel::ModelChange() {
+  if (!BayesChosen() || SamplesSpin->value() != ShownDefault) return;
+  ShownDefault = DefaultBayesRuns(Settings().Snow);
+  SamplesSpin->setValue(ShownDefault);
+}
+
 void TUncertaintyPanel::MethodBoxChange() {
-  ShownDefault = BayesChosen() ? BayesRuns : GlueSamples;
+  ShownDefault = BayesChosen() ? DefaultBayesRuns(Settings().Snow) : GlueSamples;
   SamplesSpin->setValue(ShownDefault);
   for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSpin, ThresholdSlider})
     w->setEnabled(Table && !BayesChosen());

@@ -54,6 +54,10 @@ public:
   // Ends a sampling and waits for its thread: the record it reads is the
   // window's, which goes before this panel does.
   void StopAndWait();
+  // The model sampled has changed (the pack switched on or off): the
+  // posterior's default number of runs shown follows it, a number the user
+  // typed stays.
+  void ModelChange();
   const std::vector<TUncertaintySample>& Samples() const { return FSamples; }
   // The behavioural set and its band as shown; empty before a sampling
   // and when no sample reaches the threshold.

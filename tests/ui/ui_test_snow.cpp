@@ -273,6 +273,7 @@ private slots:
     Cal<QTabWidget>("CalibrationTabs")->setCurrentIndex(1);
     QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), BayesRuns);
     Cal<QCheckBox>("SnowCheck")->click();
+    QCOMPARE(Cal<QSpinBox>("SamplesSpin")->value(), SnowBayesRuns);  // shown at once
     QCOMPARE(sampleAndStop(), SnowBayesRuns);
     Cal<QCheckBox>("SnowCheck")->click();
     QCOMPARE(sampleAndStop(), BayesRuns);
