@@ -99,6 +99,15 @@ const char* const PlotFdcHelp =
 
 TOption RainOption() { return {"--rain-column", "N|NAME", "rain in mm per time unit"}; }
 TOption RunoffOption() { return {"--runoff-column", "N|NAME", "measured runoff in mm per time unit"}; }
+// The period of DATA2, for the commands that also judge on it.
+TOption ValidateFromOption() {
+  return {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {}, nullptr,
+          "--validate"};
+}
+TOption ValidateToOption() {
+  return {"--validate-to", "X", "DATA2's last date or time, in place of --to", false, 0, {}, nullptr,
+          "--validate"};
+}
 
 TCommand ImportCommandEntry() {
   return {"import", ImportCommand, "DATA.csv",
@@ -162,10 +171,7 @@ TCommand CalibrateCommandEntry() {
          {"--validate", "DATA2",
           "then validates the fit on DATA2 (an input file, or a table read with the table\n"
           "options) and prints the report"},
-         {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {},
-          nullptr, "--validate"},
-         {"--validate-to", "X", "DATA2's last date or time, in place of --to", false, 0, {}, nullptr,
-          "--validate"},
+         ValidateFromOption(), ValidateToOption(),
          {"--slow-path", nullptr,
           "beside the design (-o MODEL.json only): a share of each recharge (0 to 1) goes\n"
           "through one slow linear reservoir, its reaction factor searched over 0.0005 to 0.5\n"
@@ -274,10 +280,7 @@ TCommand UncertaintyCommandEntry() {
          {"--validate", "DATA2",
           "also the band on DATA2 (PREFIX_validation_bands.csv: glue the behavioural set's,\n"
           "bayes the predictive one) and its figures"},
-         {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {},
-          nullptr, "--validate"},
-         {"--validate-to", "X", "DATA2's last date or time, in place of --to", false, 0, {}, nullptr,
-          "--validate"},
+         ValidateFromOption(), ValidateToOption(),
          {"--slow-path", nullptr,
           "the slow path's share and reaction factor sampled too; with --pet-column the\n"
           "escape follows the potential evaporation (DATA2 scaled by DATA's mean)"},

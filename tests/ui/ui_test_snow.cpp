@@ -62,6 +62,17 @@ std::vector<double> Column(const std::string& csv, const std::string& name) {
   return values;
 }
 
+// The table of the batch tool's validate of model on csv (empty when it
+// failed), to compare with the window's fit value by value.
+std::string BatchValidated(const QString& model, const std::string& csv, const std::string& table) {
+  QProcess batch;
+  batch.start(TOLVANE_BATCH, {"validate", model, QString::fromStdString(csv), "--date-column", "date",
+                              "--rain-column", "rain", "--runoff-column", "runoff", "--table",
+                              QString::fromStdString(table)});
+  if (!batch.waitForFinished(120000) || batch.exitCode() != 0) return {};
+  return ReadFileBytes(table);
+}
+
 // The table imported with its temperature column and the calibration
 // window opened on it.
 bool ImportWinters(TProgram& program, const std::string& csv) {
@@ -130,14 +141,8 @@ private slots:
     const TModelFileRead read = SaveShownModel(program, model);
     QCOMPARE(QString::fromStdString(read.Error), QString());
     QCOMPARE(read.Model.Temperature, std::string("T"));
-    QProcess batch;
-    const QString table = QString::fromStdString(dir.File("t.csv"));
-    batch.start(TOLVANE_BATCH, {"validate", model, QString::fromStdString(csv), "--date-column",
-                                "date", "--rain-column", "rain", "--runoff-column", "runoff",
-                                "--table", table});
-    QVERIFY(batch.waitForFinished(120000));
-    QCOMPARE(batch.exitCode(), 0);
-    const std::string out = ReadFileBytes(table.toStdString());
+    const std::string out = BatchValidated(model, csv, dir.File("t.csv"));
+    QVERIFY(!out.empty());
     QCOMPARE(Column(out, "calculated"), fit.Calculated);
     QCOMPARE(Column(out, "swe"), fit.Swe);
     QCOMPARE(program.Prompts.Messages, QStringList());
@@ -242,14 +247,8 @@ private slots:
 
     const QString model = QString::fromStdString(dir.File("bands.json"));
     QCOMPARE(QString::fromStdString(SaveShownModel(program, model).Error), QString());
-    QProcess batch;
-    const QString table = QString::fromStdString(dir.File("t.csv"));
-    batch.start(TOLVANE_BATCH, {"validate", model, QString::fromStdString(csv), "--date-column",
-                                "date", "--rain-column", "rain", "--runoff-column", "runoff",
-                                "--table", table});
-    QVERIFY(batch.waitForFinished(120000));
-    QCOMPARE(batch.exitCode(), 0);
-    const std::string out = ReadFileBytes(table.toStdString());
+    const std::string out = BatchValidated(model, csv, dir.File("t.csv"));
+    QVERIFY(!out.empty());
     QCOMPARE(Column(out, "calculated"), fit.Calculated);
     QCOMPARE(Column(out, "swe"), fit.Swe);
   }
