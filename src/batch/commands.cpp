@@ -99,6 +99,11 @@ const char* const PlotFdcHelp =
 
 TOption RainOption() { return {"--rain-column", "N|NAME", "rain in mm per time unit"}; }
 TOption RunoffOption() { return {"--runoff-column", "N|NAME", "measured runoff in mm per time unit"}; }
+// The pictures' format, with --plots DIR.
+TOption PlotFormatOption(const char* help) {
+  return {"--plot-format", "png|svg", help, false, 0, Choice, "png", "--plots"};
+}
+
 // The period of DATA2, for the commands that also judge on it.
 TOption ValidateFromOption() {
   return {"--validate-from", "X", "DATA2's first date or time, in place of --from", false, 0, {}, nullptr,
@@ -293,8 +298,7 @@ TCommand UncertaintyCommandEntry() {
           "value (dotty_KEY), the band around the measured runoff (band, validation_band);\n"
           "bayes: the predictive band (band, validation_band) and the PIT diagram (pit,\n"
           "validation_pit)"},
-         {"--plot-format", "png|svg", "the pictures' format (png by default)", false, 0, Choice,
-          "png", "--plots"}},
+         PlotFormatOption("the pictures' format (png by default)")},
         Joined(SnowBandOptions(), {{"--force", nullptr, "replace existing tables"}}))};
 }
 
@@ -343,8 +347,7 @@ TCommand RegionalCommandEntry() {
      {"--force", nullptr, "run catchments again whose results are complete"},
      {"--plots", "DIR", "also the cumulative distributions of NSE and KGE over the catchments,\n"
                         "calibration and validation: DIR/cdf-nse.png and DIR/cdf-kge.png"},
-     {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings", false, 0, Choice,
-      "png", "--plots"}}};
+     PlotFormatOption("the plots as PNG (by default) or SVG drawings")}};
 }
 
 TCommand RegionalMergeCommandEntry() {
@@ -355,8 +358,7 @@ TCommand RegionalMergeCommandEntry() {
     {{"-o", "SUMMARY.csv", "the summary to write (--force replaces an existing one)", true},
      {"--force", nullptr, "replace an existing SUMMARY.csv"},
      {"--plots", "DIR", "also the cumulative distributions of NSE and KGE, as regional draws them"},
-     {"--plot-format", "png|svg", "the plots as PNG (by default) or SVG drawings", false, 0, Choice,
-      "png", "--plots"}}};
+     PlotFormatOption("the plots as PNG (by default) or SVG drawings")}};
 }
 
 TCommand CamelsCommandEntry() {
