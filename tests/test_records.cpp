@@ -359,6 +359,35 @@ TEST(RecordOudin, ByHandForTwoLatitudesAndFourDays) {
   EXPECT_EQ(r.Pets[1], 0);
 }
 
+// A model fitted with Oudin's evaporation keeps its latitude and
+// temperature column: validate makes the same evaporation again without
+// being told, and a latitude beyond the poles is refused by its key.
+TEST(RecordOudin, TheModelFileKeepsHowItsEvaporationWasMade) {
+  std::string csv = "date,P,Q,T\n";
+  for (int d = 0; d < 730; ++d)
+    csv += FormatTableDate(631152000 + d * SecondsPerDay, false) + "," + (d % 6 == 1 ? "12" : "0") + "," +
+           FullPrecision(0.4 + 0.3 * std::sin(d / 58.0) + 0.1 * (d % 6 == 2)) + "," +
+           FullPrecision(8 - 12 * std::cos(2 * M_PI * d / 365.25)) + "\n";
+  TScratchDir dir;
+  WriteFileBytes(dir.File("t.csv"), csv);
+  const std::string table = " --date-column date --rain-column P --runoff-column Q --warm-up 100";
+  const std::string oudin = " --temperature-column T --pet oudin --latitude 45";
+  auto r = Batch(dir, "calibrate t.csv -o m.json --to 1990-12-31" + table + oudin);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(ReadFileBytes(dir.File("m.json")).find("\"pet_oudin\": {\n    \"latitude\": 45.0,\n    \"temperature\": \"T\""),
+            std::string::npos);
+  const auto told = Batch(dir, "validate m.json t.csv --from 1991-01-01" + table + oudin);
+  const auto untold = Batch(dir, "validate m.json t.csv --from 1991-01-01" + table);
+  ASSERT_EQ(untold.Status, 0) << untold.Err;
+  EXPECT_EQ(untold.Out.substr(untold.Out.find("\nR square")), told.Out.substr(told.Out.find("\nR square")));
+  std::string text = ReadFileBytes(dir.File("m.json"));
+  const std::string latitude = "\"latitude\": 45.0";
+  text.replace(text.find(latitude), latitude.size(), "\"latitude\": 95.0");
+  WriteFileBytes(dir.File("m.json"), text);
+  r = Batch(dir, "validate m.json t.csv --from 1991-01-01" + table);
+  EXPECT_NE(r.Err.find("\"pet_oudin.latitude\" is 95.0; a latitude is -90 to 90"), std::string::npos) << r.Err;
+}
+
 // ---- CAMELS
 
 TEST(RecordCamels, TheSharedBasinAsAnIndependentConversionReadsIt) {

@@ -53,7 +53,8 @@ TModelFile ModelFileOf(const TCalibrationPoint& best, TObjective objective, int 
   m.Points = static_cast<int>(data.Times.size());
   m.Source = data.Path;
   m.Pet = data.PetColumn;
-  if (best.Extensions.Snow) {
+  if (best.Extensions.Evaporation) m.OudinLatitude = data.OudinLatitude;
+  if (best.Extensions.Snow || m.OudinLatitude) {
     m.Temperature = data.TemperatureColumn;
     m.TMin = data.TMinColumn;
     m.TMax = data.TMaxColumn;

@@ -259,6 +259,7 @@ int SimulateCommand(int argc, char** argv) {
   data.TemperatureColumn = runs.front().Fitted.TemperatureColumn;
   data.TMinColumn = runs.front().Fitted.TMinColumn;
   data.TMaxColumn = runs.front().Fitted.TMaxColumn;
+  data.OudinLatitude = runs.front().Fitted.OudinLatitude;
   if (const int status = ReadValidationData(args, args.Positional.back(), data, {}, "simulate",
                                             runs.front().Fitted.PetColumn, std::cerr, true);
       status != ExitOk)

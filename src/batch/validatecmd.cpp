@@ -184,6 +184,10 @@ void ChooseModelColumns(const TArgs& args, const std::string& petColumn, TValida
                         TTableImportOptions& options) {
   if (!options.PetColumn.Chosen() && !petColumn.empty())
     options.PetColumn = TableColumnOf(petColumn);
+  // A model whose evaporation Oudin's formula made makes it again.
+  if (!options.PetColumn.Chosen() && !options.OudinPet && data.OudinLatitude)
+    options.OudinPet = true, options.Latitude = *data.OudinLatitude;
+  data.OudinLatitude = options.OudinPet ? std::optional<double>(options.Latitude) : std::nullopt;
   if (!options.WantsTemperature()) {
     if (!data.TemperatureColumn.empty()) options.TemperatureColumn = TableColumnOf(data.TemperatureColumn);
     if (!data.TMinColumn.empty()) options.TminColumn = TableColumnOf(data.TMinColumn);
@@ -368,6 +372,7 @@ int ValidateCommand(int argc, char** argv) {
   data.TemperatureColumn = fitted.TemperatureColumn;
   data.TMinColumn = fitted.TMinColumn;
   data.TMaxColumn = fitted.TMaxColumn;
+  data.OudinLatitude = fitted.OudinLatitude;
   if (const int status = ReadValidationData(args, args.Positional[1], data, {}, "validate",
                                             fitted.PetColumn);
       status != ExitOk)

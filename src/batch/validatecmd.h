@@ -19,6 +19,9 @@ struct TValidationData {
   // The potential evaporation, when a PET column was read; empty otherwise.
   std::vector<double> Pets;
   std::string PetColumn;  // as given
+  // Made by Oudin's formula at this latitude (set before reading: a model
+  // file's, unless the table options give evaporation of their own).
+  std::optional<double> OudinLatitude;
   // The air temperature, when a temperature column (or the least and
   // greatest) was read; empty otherwise. The columns as given: set before
   // reading, they are those read unless the table options name others.

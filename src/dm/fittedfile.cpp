@@ -130,6 +130,7 @@ TFittedFile ReadFittedModel(const std::string& path) {
       fitted.Model = {read.Model.Store, read.Model.Reservoirs, read.Model.Alpha,
                       read.Model.Extensions};
       fitted.PetColumn = read.Model.Pet;
+      fitted.OudinLatitude = read.Model.OudinLatitude;
       fitted.TemperatureColumn = read.Model.Temperature;
       fitted.TMinColumn = read.Model.TMin;
       fitted.TMaxColumn = read.Model.TMax;

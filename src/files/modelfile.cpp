@@ -257,6 +257,35 @@ void ReadSnow(const TJson& j, TModelFile& m) {
                       "\"tmin\" and \"tmax\")"};
 }
 
+// How the evaporation was made: Oudin's formula at a latitude from the
+// temperature column(s), which a model without a pack keeps here.
+void WriteOudin(TJson& j, const TModelFile& model) {
+  TJson oudin;
+  oudin["latitude"] = Number(*model.OudinLatitude);
+  if (!model.Temperature.empty()) oudin["temperature"] = model.Temperature;
+  if (!model.TMin.empty()) oudin["tmin"] = model.TMin;
+  if (!model.TMax.empty()) oudin["tmax"] = model.TMax;
+  j["pet_oudin"] = oudin;
+}
+
+void ReadOudin(const TJson& j, TModelFile& m) {
+  const TJson& oudin = Member(j, "pet_oudin");
+  if (!oudin.is_object()) throw TModelFault{"the key \"pet_oudin\" is not an object"};
+  if (!m.Extensions.Evaporation) throw TModelFault{"the key \"pet_oudin\" goes with \"pet_mean\""};
+  const double latitude = RealOf(oudin, "latitude", "pet_oudin.");
+  if (!(latitude >= -90 && latitude <= 90))
+    throw TModelFault{"the key \"pet_oudin.latitude\" is " + TJson(latitude).dump() + "; a latitude is -90 to 90"};
+  m.OudinLatitude = latitude;
+  // The pack's columns, when it has them, are the same record's.
+  if (!m.Temperature.empty() || !m.TMin.empty()) return;
+  for (const auto& [key, column] : {std::pair{"temperature", &m.Temperature},
+                                    std::pair{"tmin", &m.TMin}, std::pair{"tmax", &m.TMax}})
+    if (oudin.contains(key)) *column = TextOf(oudin, key, "pet_oudin.");
+  if (m.Temperature.empty() && (m.TMin.empty() || m.TMax.empty()))
+    throw TModelFault{"the key \"pet_oudin\" names no temperature column (\"temperature\", or "
+                      "\"tmin\" and \"tmax\")"};
+}
+
 }  // namespace
 
 std::string FormatModelFile(const TModelFile& model) {
@@ -283,6 +312,7 @@ std::string FormatModelFile(const TModelFile& model) {
   if (model.Extensions.Evaporation) {
     j["pet"] = model.Pet;
     j["pet_mean"] = Number(model.Extensions.PetMean);
+    if (model.OudinLatitude) WriteOudin(j, model);
   }
   if (model.Extensions.Snow) WriteSnow(j, model);
   j["on_bound"] = model.OnBound;
@@ -362,6 +392,7 @@ TModelFileRead ReadModelFile(const std::string& bytes) {
       e.PetMean = CheckedReal(j, TParameter::PetMean);
     }
     if (j.contains("snow")) ReadSnow(j, m);
+    if (j.contains("pet_oudin")) ReadOudin(j, m);
     ReadAfterFit(j, m);
   } catch (const TModelFault& fault) {
     read.Error = fault.Text;

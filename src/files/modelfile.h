@@ -41,8 +41,12 @@ struct TModelFile {
   TExtensions Extensions{};
   // The column of potential evaporation the model was fitted with, as given.
   std::string Pet;
-  // With the snow pack: the column of air temperature, or of the daily
-  // least and greatest (their mean taken), as given.
+  // Or the latitude (degrees) of the potential evaporation made by Oudin's
+  // formula from the temperature columns below: a validation makes it again.
+  std::optional<double> OudinLatitude;
+  // With the snow pack or Oudin's evaporation: the column of air
+  // temperature, or of the daily least and greatest (their mean taken), as
+  // given.
   std::string Temperature, TMin, TMax;
   // The keys of the parameters the calibration left on a bound of its range.
   std::vector<std::string> OnBound;

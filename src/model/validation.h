@@ -91,8 +91,10 @@ struct TFittedFile {
   TFittedModel Model;
   bool OutputFile = false;
   bool ModelFile = false;
-  // A model file's column of potential evaporation, as given to calibrate.
+  // A model file's column of potential evaporation, as given to calibrate,
+  // or the latitude of the evaporation Oudin's formula made.
   std::string PetColumn;
+  std::optional<double> OudinLatitude;
   // A model file's temperature column(s), as given to calibrate.
   std::string TemperatureColumn, TMinColumn, TMaxColumn;
   // A model file's warm-up (-1 for the other files) and the state of its
