@@ -155,8 +155,6 @@ TCommand RunCommandEntry() {
 }
 
 TCommand CalibrateCommandEntry() {
-  const TOption rain = RainOption();
-  const TOption runoff = RunoffOption();
   return {"calibrate", CalibrateCommand, "DATA",
     "calibrate: the maximum storage, initial storage and escape rate of best fit over the\n"
     "whole range, whatever the record's own values; reservoirs and alpha by the exhaustive\n"
@@ -167,7 +165,7 @@ TCommand CalibrateCommandEntry() {
           "BEST.inp: the input file with the parameters found, run at once into BEST.out\n"
           "(DATA an input file, or at most 1500 points); MODEL.json: a model file with the\n"
           "parameters, the period and the criteria (validate takes it as FITTED)", true},
-         rain, runoff,
+         RainOption(), RunoffOption(),
          {"--objective", ObjectiveValue(), "the fit to make best (rsquare by default)", false, 0, Choice},
          {"--max-storage", "LO:HI", "the range of the maximum storage in mm (1:500 by default)"},
          {"--warm-up", "N",
@@ -191,8 +189,6 @@ TCommand CalibrateCommandEntry() {
 }
 
 TCommand ValidateCommandEntry() {
-  const TOption rain = RainOption();
-  const TOption runoff = RunoffOption();
   return {"validate", ValidateCommand, "FITTED DATA",
     "validate: judges a fitted model on the data of another period: the determination's\n"
     "reconstruction with FITTED's reservoirs, alpha and store parameters, without a search;\n"
@@ -211,12 +207,11 @@ TCommand ValidateCommandEntry() {
                        "slow path its quick and slow flow apart"},
                       {"--signatures", nullptr, SignaturesHelp},
                       {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
-                      rain, runoff},
+                      RainOption(), RunoffOption()},
                      {{"--force", nullptr, "replace existing tables and pictures"}})};
 }
 
 TCommand SimulateCommandEntry() {
-  const TOption rain = RainOption();
   return {"simulate", SimulateCommand, "MODEL.json... DATA",
     "simulate: runs fitted models (every extension a model file holds) on the rain, and the\n"
     "potential evaporation where a model takes it, of a record of any length; measured\n"
@@ -238,13 +233,11 @@ TCommand SimulateCommandEntry() {
          {"--signatures", nullptr, SignaturesHelp},
          {"--plot", "FILE.png|FILE.svg", "the hydrographs as a picture"},
          {"--plot-fdc", "FILE.png|FILE.svg", PlotFdcHelp},
-         rain, {"--runoff-column", "N|NAME", "measured runoff, to judge the run by (optional)"}},
+         RainOption(), {"--runoff-column", "N|NAME", "measured runoff, to judge the run by (optional)"}},
         {{"--force", nullptr, "replace existing tables, states and pictures"}})};
 }
 
 TCommand UncertaintyCommandEntry() {
-  const TOption rain = RainOption();
-  const TOption runoff = RunoffOption();
   return {"uncertainty", UncertaintyCommand, "DATA",
     "uncertainty: how sure the fit is. --method bayes (the default): the store, reservoirs,\n"
     "alpha and an error model of Box-Cox transformed flows with first-order autoregressive\n"
@@ -261,7 +254,7 @@ TCommand UncertaintyCommandEntry() {
     "runoff the band holds. DATA as for calibrate, of at most 100000 points",
     WithTableOptions(
         {{"-o", "PREFIX", "the start of the names of the tables written", true},
-         rain, runoff,
+         RainOption(), RunoffOption(),
          {"--method", "bayes|glue", "bayes (by default) or glue", false, 0, Choice},
          {"--samples", "N",
           "glue: how many samples (10000 by default); bayes: the most model runs of a stage\n"

@@ -123,7 +123,7 @@ TManifest ParseManifest(std::string bytes, const std::string& path) {
   TManifest manifest;
   // A byte-order mark as spreadsheets write it, and lines ended by CR
   // alone as old ones do, read as the tables do.
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  bytes = std::string(WithoutByteOrderMark(bytes));
   if (bytes.find('\n') == std::string::npos) std::replace(bytes.begin(), bytes.end(), '\r', '\n');
   const auto lines = SplitAt(bytes, '\n');
   if (lines.empty() || lines[0].empty()) {

@@ -178,7 +178,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   if (const std::string why = GetSettings(c, s); !why.empty()) return done(why);
 
   TValidationData data, next;
-  if (ReadValidationData(s.Args, c.Data, data, c.Calibration, "regional", "", log) != ExitOk)
+  if (ReadValidationData(s.Args, c.Data, data, c.Calibration, "regional", log) != ExitOk)
     return done(InManifestWords(LastLine(log.str())));
   if (data.InputFile)
     return done(c.Data + ": is an input file; regional takes tables, read with the table columns");
@@ -186,7 +186,7 @@ TSummaryRow RunCatchment(const TCatchment& c, const fs::path& folder, std::ostri
   std::string why = TakesPet(s.Args) ? EvaporationFault(data) : "";
   if (why.empty()) why = RecordFault(data, own, s.WarmUp);
   if (!why.empty()) return done(InManifestWords(why));
-  if (ReadValidationData(s.Args, c.Data, next, c.Validation, "regional", "", log) != ExitOk)
+  if (ReadValidationData(s.Args, c.Data, next, c.Validation, "regional", log) != ExitOk)
     return done(InManifestWords(LastLine(log.str())));
   if (const std::string bad = CheckValidationRecord({next.Times, next.Rains, next.Runoffs}, s.WarmUp);
       !bad.empty())

@@ -151,7 +151,8 @@ int RegionalMergeCommand(int argc, char** argv) {
     std::cerr << "The file \"" << target << "\" could not be written: " << error << "\n";
     return ExitFailed;
   }
-  std::cout << target << ": " << rows.size() << " catchments from " << files << (files == 1 ? " summary, " : " summaries, ")
+  std::cout << target << ": " << rows.size() << " catchments from " << files
+            << (files == 1 ? " summary, " : " summaries, ")
             << (manifestOrder ? "in the manifest's order" : "in the order of their ids") << "\n";
   if (!PlotsOfArgs(args, summary, error)) {
     std::cerr << error << "\n";

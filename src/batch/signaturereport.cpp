@@ -55,7 +55,7 @@ TSignaturePair SignaturePairOf(const TValidationData& data, std::span<const doub
 std::string SignatureReport(const TSignaturePair& pair) {
   const std::string alpha =
       pair.StepDays == 1 ? "0.925"
-                         : FormatGeneral(std::pow(BaseflowAlpha, pair.StepDays), '.') + " a step (0.925 a day)";
+                         : FormatGeneral(BaseflowAlphaFor(pair.StepDays), '.') + " a step (0.925 a day)";
   std::string text = "signatures over " + std::to_string(pair.Points) +
                      " points (baseflow: Lyne-Hollick filter, alpha " + alpha + ", 3 passes):\n";
   return text + (pair.Measured ? SignatureLines(pair.Of, pair.Calculated)

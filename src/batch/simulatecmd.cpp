@@ -254,14 +254,11 @@ int SimulateCommand(int argc, char** argv) {
     }
   }
   TValidationData data;
-  // The temperature columns the (first) model was fitted with, unless the
-  // options name others.
-  data.TemperatureColumn = runs.front().Fitted.TemperatureColumn;
-  data.TMinColumn = runs.front().Fitted.TMinColumn;
-  data.TMaxColumn = runs.front().Fitted.TMaxColumn;
-  data.OudinLatitude = runs.front().Fitted.OudinLatitude;
-  if (const int status = ReadValidationData(args, args.Positional.back(), data, {}, "simulate",
-                                            runs.front().Fitted.PetColumn, std::cerr, true);
+  // The columns the (first) model was fitted with, unless the options name
+  // others.
+  TakeModelColumns(runs.front().Fitted, data);
+  if (const int status =
+          ReadValidationData(args, args.Positional.back(), data, {}, "simulate", std::cerr, true);
       status != ExitOk)
     return status;
   if (!data.InputFile && !args.Options.count("--runoff-column")) data.Runoffs.clear();
@@ -276,14 +273,8 @@ int SimulateCommand(int argc, char** argv) {
       std::cerr << why << "\n";
       return ExitFailed;
     }
-    if (run.Fitted.Model.Extensions.Evaporation && data.Pets.empty()) {
-      std::cerr << run.Path << ": the model's escape follows the potential evaporation: give DATA "
-                               "as a table with --pet-column N|NAME (or --pet oudin --latitude DEG)\n";
-      return ExitFailed;
-    }
-    if (run.Fitted.Model.Extensions.Snow && data.Temperatures.empty()) {
-      std::cerr << run.Path << ": the model has a snow pack: give DATA as a table with "
-                               "--temperature-column N|NAME (or --tmin-column and --tmax-column)\n";
+    if (const std::string why = ForcingFault(run.Fitted.Model.Extensions, data); !why.empty()) {
+      std::cerr << run.Path << ": " << why << "\n";
       return ExitFailed;
     }
     if (!RunModel(args, data, run) || !Report(args, data, run)) return ExitFailed;

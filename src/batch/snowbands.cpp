@@ -109,19 +109,10 @@ bool GetSnowBands(const TArgs& args, TExtensions& e, std::string& error, bool& u
     error = "--elevation-bands takes a whole number 1 to " + std::to_string(MaxSnowBands);
     return false;
   }
-  const TExtensions was = e;
-  e.SnowBands = static_cast<int>(bands.size());
-  for (std::size_t k = 0; k < bands.size(); ++k) e.BandElevation[k] = bands[k];
-  e.StationElevation = station.value_or(CurveMedian(curve));
-  e.LapseRate = lapse.value_or(e.LapseRate);
-  e.PrecipitationGradient = gradient.value_or(e.PrecipitationGradient);
   // A manifest's cells come unchecked by the option table.
-  if (std::string why = SnowBandsFault(e); !why.empty()) {
-    error = why;
-    e = was;
-    return false;
-  }
-  return true;
+  error = PutSnowBands(e, bands, station.value_or(CurveMedian(curve)), lapse.value_or(e.LapseRate),
+                       gradient.value_or(e.PrecipitationGradient));
+  return error.empty();
 }
 
 bool SetUncertaintySnow(const TArgs& args, const TValidationData& data,

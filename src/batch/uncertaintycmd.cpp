@@ -27,8 +27,8 @@
 
 namespace {
 
+// Every GLUE sample is kept with its figures: a million is the most.
 constexpr int GlueMostSamples = 1000000;
-
 
 void Append(std::string& out, double value) {
   if (std::isnan(value)) return;
@@ -142,7 +142,6 @@ std::string ReadGlueOptions(const TArgs& args, TUncertaintySettings& settings,
   if (!GetFitOptions(args, settings.Objective, settings.Bounds, error)) return error;
   if (!GetWarmUp(args, settings.WarmUp, error) || !GetInt(args, "--samples", settings.Samples, error))
     return error;
-  // Every GLUE sample is kept with its figures: a million is the most.
   if (settings.Samples > GlueMostSamples)
     return "--samples of --method glue must be 1 to " + std::to_string(GlueMostSamples);
   if (args.Options.count("--seed")) {

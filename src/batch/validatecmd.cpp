@@ -144,6 +144,24 @@ std::string TValidationData::Last() const {
   return Dates ? Dates->DateOf(Times.back()) : FormatGeneral(Times.back(), '.');
 }
 
+void TakeModelColumns(const TFittedFile& fitted, TValidationData& data) {
+  data.PetColumn = fitted.PetColumn;
+  data.OudinLatitude = fitted.OudinLatitude;
+  data.TemperatureColumn = fitted.TemperatureColumn;
+  data.TMinColumn = fitted.TMinColumn;
+  data.TMaxColumn = fitted.TMaxColumn;
+}
+
+std::string ForcingFault(const TExtensions& model, const TValidationData& data) {
+  if (model.Evaporation && data.Pets.empty())
+    return "the model's escape follows the potential evaporation: give DATA as a table with "
+           "--pet-column N|NAME (or --pet oudin --latitude DEG)";
+  if (model.Snow && data.Temperatures.empty())
+    return "the model has a snow pack: give DATA as a table with --temperature-column N|NAME "
+           "(or --tmin-column and --tmax-column)";
+  return "";
+}
+
 std::string TimeUnitClash(const std::string& modelPath, const std::string& modelUnit,
                           const TValidationData& data) {
   const std::string unit = data.TimeUnit();
@@ -180,10 +198,9 @@ int TakeInputFile(TValidationData& data, std::string bytes, std::ostream& err) {
 
 // The columns a model file names (its evaporation and temperatures), unless
 // the options name others; those of the options are kept in data.
-void ChooseModelColumns(const TArgs& args, const std::string& petColumn, TValidationData& data,
-                        TTableImportOptions& options) {
-  if (!options.PetColumn.Chosen() && !petColumn.empty())
-    options.PetColumn = TableColumnOf(petColumn);
+void ChooseModelColumns(const TArgs& args, TValidationData& data, TTableImportOptions& options) {
+  if (!options.PetColumn.Chosen() && !data.PetColumn.empty())
+    options.PetColumn = TableColumnOf(data.PetColumn);
   // A model whose evaporation Oudin's formula made makes it again.
   if (!options.PetColumn.Chosen() && !options.OudinPet && data.OudinLatitude)
     options.OudinPet = true, options.Latitude = *data.OudinLatitude;
@@ -215,8 +232,8 @@ void TellInterpolated(const TTableImport& read, const std::string& path, std::os
 }  // namespace
 
 int ReadValidationData(const TArgs& args, const std::string& path, TValidationData& data,
-                       const TPeriod& period, const char* command,
-                       const std::string& petColumn, std::ostream& err, bool runoffOptional) {
+                       const TPeriod& period, const char* command, std::ostream& err,
+                       bool runoffOptional) {
   data.Path = AbsolutePath(path);
   auto bytes = ReadWholeFile(data.Path);
   if (!bytes) {
@@ -229,7 +246,7 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   const bool runoff = !runoffOptional || args.Options.count("--runoff-column") > 0;
   if (!GetTableOptions(args, runoff, runoffOptional ? "" : RunoffNeeded, options, error))
     return UsageError(error);
-  ChooseModelColumns(args, petColumn, data, options);
+  ChooseModelColumns(args, data, options);
   if (!period.From.empty()) options.From = period.From;
   if (!period.To.empty()) options.To = period.To;
   options.FileName = path;
@@ -265,7 +282,7 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
   }
   data.Pets = std::move(read.Pets);
   if (options.PetColumn.Chosen())
-    data.PetColumn = OptionOr(args, "--pet-column", petColumn);
+    data.PetColumn = OptionOr(args, "--pet-column", data.PetColumn);
   data.Times = std::move(read.Times);
   data.Rains = std::move(read.Rains);
   data.Runoffs = std::move(read.Runoffs);
@@ -278,12 +295,8 @@ int ReadValidationData(const TArgs& args, const std::string& path, TValidationDa
 
 std::string ValidateOn(const TFittedModel& model, const TValidationData& data, int warmUp,
                        TValidation& v) {
-  if (model.Extensions.Evaporation && data.Pets.empty())
-    return data.Path + ": the model's escape follows the potential evaporation: give DATA as a "
-                       "table with --pet-column N|NAME (or --pet oudin --latitude DEG)";
-  if (model.Extensions.Snow && data.Temperatures.empty())
-    return data.Path + ": the model has a snow pack: give DATA as a table with "
-                       "--temperature-column N|NAME (or --tmin-column and --tmax-column)";
+  if (const std::string why = ForcingFault(model.Extensions, data); !why.empty())
+    return data.Path + ": " + why;
   v = Validate(model, {data.Times, data.Rains, data.Runoffs, data.Pets, data.Temperatures}, warmUp);
   return v.Ok() ? "" : v.Error;
 }
@@ -369,12 +382,8 @@ int ValidateCommand(int argc, char** argv) {
                                      MissingFolder(option, AbsolutePath(out))})
         if (!why.empty()) return UsageError(why);
   TValidationData data;
-  data.TemperatureColumn = fitted.TemperatureColumn;
-  data.TMinColumn = fitted.TMinColumn;
-  data.TMaxColumn = fitted.TMaxColumn;
-  data.OudinLatitude = fitted.OudinLatitude;
-  if (const int status = ReadValidationData(args, args.Positional[1], data, {}, "validate",
-                                            fitted.PetColumn);
+  TakeModelColumns(fitted, data);
+  if (const int status = ReadValidationData(args, args.Positional[1], data, {}, "validate");
       status != ExitOk)
     return status;
   if (const std::string why = TimeUnitClash(fittedPath, fitted.TimeUnit, data); !why.empty()) {

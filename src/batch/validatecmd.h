@@ -52,16 +52,23 @@ bool CheckDataOptions(const TArgs& args, std::string& error);
 
 // Reads DATA: an input file of a determination, or else a table read with
 // the table options of args (period, when given, in place of --from and
-// --to); at most ValidationCapacity points. petColumn, when given, is the
-// PET column read unless --pet-column names one (a model file's). Says
+// --to); at most ValidationCapacity points. The evaporation and
+// temperature columns data holds (a model file's, see TakeModelColumns)
+// are read unless the table options name others. Says
 // why not on err and returns the exit status when it cannot be taken
 // (ExitOk when it can); notes and interpolated values go there too.
 // With runoffOptional (simulate) a table needs no runoff column and may be
 // of any length.
 int ReadValidationData(const TArgs& args, const std::string& path, TValidationData& data,
                        const TPeriod& period = {}, const char* command = "validate",
-                       const std::string& petColumn = "", std::ostream& err = std::cerr,
-                       bool runoffOptional = false);
+                       std::ostream& err = std::cerr, bool runoffOptional = false);
+
+// The columns a model file was fitted with (evaporation, or Oudin's
+// latitude, and temperature) into data, before it is read.
+void TakeModelColumns(const TFittedFile& fitted, TValidationData& data);
+// Why a model's extensions cannot run on data (no evaporation, no
+// temperature); empty when they can.
+std::string ForcingFault(const TExtensions& model, const TValidationData& data);
 
 // Why a model fitted per one time unit cannot run on DATA read per another
 // (its alpha, escape rate and degree-day factor are per time unit); empty

@@ -45,6 +45,10 @@ std::optional<std::string> ReadStream(std::ifstream& in) {
 
 }  // namespace
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 std::string NotAFileReason(const std::string& path) {
   struct stat s {};
   if (stat(path.c_str(), &s) != 0) return std::strerror(errno);

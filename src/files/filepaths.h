@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,11 @@ bool FileExists(const std::string& path);
 // Every byte of a regular file; empty when it cannot be opened or read, or
 // is no regular file (a folder, a named pipe, a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// text without the UTF-8 byte-order mark some editors and spreadsheets put
+// before it.
+std::string_view WithoutByteOrderMark(std::string_view text);
 // Why path cannot be read as a file ("is a named pipe, not a file", or the
-// system's reason); empty for a regular file.
+// system's reason, or that its reading fails).
 std::string NotAFileReason(const std::string& path);
 
 // Writes bytes beside path under a temporary name and renames it over path,

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 
 #include "base/numparse.h"
 #include "files/extensions.h"
+#include "files/filepaths.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::string CurveText(const std::string& text) {
     const auto colon = line.find(':');
     if (colon != std::string::npos) {
       std::string key = Lower(line.substr(0, colon));
-      key.erase(0, key.find_first_not_of(" \t\xEF\xBB\xBF"));
+      key.erase(0, key.find_first_not_of(" \t"));
       if (key.starts_with("hypsometry")) return line.substr(colon + 1);
     }
     start = end + 1;
@@ -62,11 +62,8 @@ std::string CurveText(const std::string& text) {
 THypsometry ParseHypsometry(const std::string& text) {
   THypsometry h;
   std::string bad;
-  // A byte-order mark before a plain list of numbers is passed over, as a
-  // model file's or a manifest's is.
-  const std::string_view bom = "\xEF\xBB\xBF";
-  const std::string plain = text.starts_with(bom) ? text.substr(bom.size()) : text;
-  if (!Numbers(CurveText(plain), h.Curve, bad)) {
+  // A byte-order mark is passed over, as a model file's or a manifest's is.
+  if (!Numbers(CurveText(std::string(WithoutByteOrderMark(text))), h.Curve, bad)) {
     h.Error = "\"" + bad.substr(0, 40) + "\" is no elevation: give the elevations (m) at equal "
               "shares of the area, lowest first, or a line \"hypsometry: ...\" of them";
     h.Curve.clear();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "files/filepaths.h"
 #include "files/modelstatejson.h"
 #include <set>
 #include <vector>
@@ -132,7 +133,6 @@ TReadJson ParseRefusingTwins(const std::string& text, std::vector<std::string>& 
   return j;
 }
 
-constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
 
 // What a calibration adds after the fit: the parameters on a bound and the
 // state at the end; both optional, for files written before them.
@@ -274,7 +274,8 @@ void ReadOudin(const TJson& j, TModelFile& m) {
   if (!m.Extensions.Evaporation) throw TModelFault{"the key \"pet_oudin\" goes with \"pet_mean\""};
   const double latitude = RealOf(oudin, "latitude", "pet_oudin.");
   if (!(latitude >= -90 && latitude <= 90))
-    throw TModelFault{"the key \"pet_oudin.latitude\" is " + TJson(latitude).dump() + "; a latitude is -90 to 90"};
+    throw TModelFault{"the key \"pet_oudin.latitude\" is " + TJson(latitude).dump() +
+                      "; a latitude is -90 to 90"};
   m.OudinLatitude = latitude;
   // The pack's columns, when it has them, are the same record's.
   if (!m.Temperature.empty() || !m.TMin.empty()) return;
@@ -330,7 +331,7 @@ TModelFileRead ReadModelFile(const std::string& bytes) {
     return read;
   }
   // A byte-order mark, as some editors write.
-  const std::string text = bytes.starts_with(ByteOrderMark) ? bytes.substr(3) : bytes;
+  const std::string text(WithoutByteOrderMark(bytes));
   try {
     std::vector<std::string> order;
     const TReadJson j = ParseRefusingTwins(text, order);
@@ -403,7 +404,7 @@ TModelFileRead ReadModelFile(const std::string& bytes) {
 }
 
 bool LooksLikeModelFile(const std::string& bytes) {
-  for (char c : bytes.starts_with(ByteOrderMark) ? bytes.substr(3) : bytes) {
+  for (char c : WithoutByteOrderMark(bytes)) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
     return c == '{';
   }

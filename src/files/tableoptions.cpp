@@ -13,21 +13,6 @@ std::string OptionOr(const TTableOptionValues& args, const std::string& name,
   return it != args.end() ? it->second : otherwise;
 }
 
-// A value as a message shows it: control bytes as \xNN, cut after 80
-// characters with its length said.
-std::string Shown(const std::string& text) {
-  static const char* const hex = "0123456789abcdef";
-  constexpr std::size_t most = 80;
-  std::string out;
-  for (const char c : text.substr(0, most)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7f) out += c;
-    else out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
-  }
-  if (text.size() > most) out += "... (" + std::to_string(text.size()) + " characters)";
-  return out;
-}
-
 // A number option's value when given; false with error set when it is no
 // number of the kind.
 template <typename TValue, typename TParse>
@@ -37,7 +22,7 @@ bool GetNumber(const TTableOptionValues& args, const std::string& name, TValue& 
   if (it == args.end()) return true;
   const auto parsed = parse(it->second);
   if (!parsed) {
-    error = name + " takes " + what + ", not \"" + Shown(it->second) + "\"";
+    error = name + " takes " + what + ", not \"" + ShownCell(it->second) + "\"";
     return false;
   }
   value = *parsed;
@@ -64,7 +49,18 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 }  // namespace
 
-std::string ShownCell(const std::string& text) { return Shown(text); }
+std::string ShownCell(const std::string& text) {
+  static const char* const hex = "0123456789abcdef";
+  constexpr std::size_t most = 80;
+  std::string out;
+  for (const char c : text.substr(0, most)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) out += c;
+    else out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+  }
+  if (text.size() > most) out += "... (" + std::to_string(text.size()) + " characters)";
+  return out;
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/numparse.h"
+#include "files/filepaths.h"
 #include "files/tabledates.h"
 
 std::string_view TableTrim(std::string_view s) {
@@ -175,7 +176,7 @@ TTable::TTable(std::string_view bytes, const TTableImportOptions& options) : Opt
   // files may.
   const auto eof = bytes.find('\x1A');
   if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  bytes = WithoutByteOrderMark(bytes);
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     Error = Options.FileName + ": is UTF-16 text; save it as UTF-8 or plain text";
     return;

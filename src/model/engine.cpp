@@ -107,7 +107,8 @@ void Reconstruct(TRun& run, const TRunSettings& settings, std::span<const double
   run.Fit = FitCriteria(std::span<const double>(run.Measured).subspan(skip),
                         std::span<const double>(run.Calculated).subspan(skip));
   run.Warnings = DeterminationWarnings(run.Store, times, run.Alpha);
-  if (std::string gap = StartGapWarning(run.Measured); !gap.empty()) run.Warnings.push_back(std::move(gap));
+  if (std::string gap = StartGapWarning(run.Measured); !gap.empty())
+    run.Warnings.push_back(std::move(gap));
 }
 
 struct TSumSqHolder {

@@ -113,6 +113,11 @@ double HalfFlowDate(std::span<const double> flow, std::span<const double> second
 
 std::string Value(double v) { return std::isfinite(v) ? FormatGeneral(v, '.') : "none"; }
 
+// A value with its unit; "none" alone ("none days" says nothing).
+std::string WithUnit(double v, const TSignatureInfo& info) {
+  return Value(v) + (*info.Unit && std::isfinite(v) ? std::string(" ") + info.Unit : "");
+}
+
 std::string Percent(double v) {
   return std::isfinite(v) ? FormatFixed(100 * v, 0, 1) + " %" : "none";
 }
@@ -173,9 +178,7 @@ TSignatureValues SignaturesOf(const TSignatureInput& input) {
   at(TSignature::MeanFlow) = mean;
   const double rain = Mean(input.Rain.first(std::min(input.Rain.size(), q.size())));
   if (rain > 0) at(TSignature::RunoffRatio) = mean / rain;
-  // The filter's 0.925 is a day's: a shorter step carries over more, so
-  // that an hourly record of the same flows has the same baseflow.
-  const std::vector<double> base = LyneHollickBaseflow(q, std::pow(BaseflowAlpha, input.StepDays));
+  const std::vector<double> base = LyneHollickBaseflow(q, BaseflowAlphaFor(input.StepDays));
   if (mean > 0) at(TSignature::BaseflowIndex) = Mean(base) / mean;
   const double q33 = QuantileOf(q, 0.33), q66 = QuantileOf(q, 0.66);
   if (q33 > 0) at(TSignature::FdcSlope) = (std::log(q66) - std::log(q33)) / (0.66 - 0.33);
@@ -198,10 +201,9 @@ std::string SignatureLines(const TSignatureValues& measured, const TSignatureVal
   std::string text;
   for (const TSignatureInfo& info : Signatures) {
     const auto i = static_cast<std::size_t>(info.Id);
-    // The unit only after a number: "none days" says nothing.
     text += std::string("  ") + info.Name + ": measured " + Value(measured[i]) + ", calculated " +
-            Value(calculated[i]) + (*info.Unit && std::isfinite(calculated[i]) ? std::string(" ") + info.Unit : "") +
-            ", relative error " + Percent(RelativeError(calculated[i], measured[i])) + "\n";
+            WithUnit(calculated[i], info) + ", relative error " +
+            Percent(RelativeError(calculated[i], measured[i])) + "\n";
   }
   return text;
 }
@@ -210,10 +212,6 @@ std::string SignatureLines(const TSignatureValues& calculated) {
   std::string text;
   for (const TSignatureInfo& info : Signatures)
     text += std::string("  ") + info.Name + ": " +
-            Value(calculated[static_cast<std::size_t>(info.Id)]) +
-            (*info.Unit && std::isfinite(calculated[static_cast<std::size_t>(info.Id)])
-                 ? std::string(" ") + info.Unit
-                 : "") +
-            "\n";
+            WithUnit(calculated[static_cast<std::size_t>(info.Id)], info) + "\n";
   return text;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ TSignatureValues SignaturesOf(const TSignatureInput& input);
 // one before, the quick flow held within 0 and the flow.
 inline constexpr double BaseflowAlpha = 0.925;
 inline constexpr int BaseflowPasses = 3;
+// The filter's alpha for a step of stepDays days: a shorter step carries
+// over more, so that the same flows by the hour have the day's baseflow.
+inline double BaseflowAlphaFor(double stepDays) { return std::pow(BaseflowAlpha, stepDays); }
 std::vector<double> LyneHollickBaseflow(std::span<const double> flow,
                                         double alpha = BaseflowAlpha,
                                         int passes = BaseflowPasses);

@@ -158,6 +158,20 @@ std::vector<double> BandsOfCurve(std::span<const double> curve, int n) {
   return bands;
 }
 
+std::string PutSnowBands(TExtensions& e, std::span<const double> elevations, double station,
+                         double lapseRate, double gradient) {
+  TExtensions bands = e;
+  bands.SnowBands = static_cast<int>(std::min<std::size_t>(elevations.size(), MaxSnowBands));
+  bands.BandElevation = {};
+  std::copy_n(elevations.begin(), bands.SnowBands, bands.BandElevation.begin());
+  bands.StationElevation = station;
+  bands.LapseRate = lapseRate;
+  bands.PrecipitationGradient = gradient;
+  std::string why = SnowBandsFault(bands);
+  if (why.empty()) e = bands;
+  return why;
+}
+
 std::vector<double> BandsOfRange(double low, double high, int n) {
   const double range[] = {low, high};
   return BandsOfCurve(range, n);

@@ -72,6 +72,12 @@ inline void TakeSnowBands(const TExtensions& from, TExtensions& to) {
 // Why the bands cannot be run (their number, an elevation, the lapse rate
 // or gradient out of range, a band's snowfall below 0); empty when they can.
 std::string SnowBandsFault(const TExtensions& e);
+// The bands of elevations (m, as BandsOfCurve makes them), the
+// temperature's at station, with the lapse rate and the precipitation
+// gradient, into e: why they cannot be run, empty when they are put in
+// (e is left as it was otherwise).
+std::string PutSnowBands(TExtensions& e, std::span<const double> elevations, double station,
+                         double lapseRate, double gradient);
 
 // One point over every band, each band's pack and memory in pack[k] and
 // memory[k]; the snowfall, melt and what leaves (rain plus melt) are the

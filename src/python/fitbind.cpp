@@ -91,12 +91,9 @@ TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
   if (bands.empty())
     Refuse(hypsometry.is_none() ? "elevation_range" : "hypsometry",
            "takes elevations in m that rise, the last above the first, within -500 to 9000");
-  e.SnowBands = n;
-  std::copy(bands.begin(), bands.end(), e.BandElevation.begin());
-  e.StationElevation = station.is_none() ? CurveMedian(curve) : station.cast<double>();
-  e.LapseRate = lapseRate;
-  e.PrecipitationGradient = gradient;
-  if (const std::string why = SnowBandsFault(e); !why.empty()) Refuse("elevation_bands", why);
+  const double at = station.is_none() ? CurveMedian(curve) : station.cast<double>();
+  if (const std::string why = PutSnowBands(e, bands, at, lapseRate, gradient); !why.empty())
+    Refuse("elevation_bands", why);
   return e;
 }
 

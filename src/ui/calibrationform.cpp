@@ -258,6 +258,18 @@ void TCalibrationForm::ExtensionsChange() {
   RequestRefit();
 }
 
+void TCalibrationForm::ShowModel(const TExtensions& e, const TStoreParameters& store) {
+  ExtensionsGroup->Show(e);
+  SnowGroup->Show(e);
+  FShownExtensions = ChosenExtensions();
+  Uncertainty->ModelChange();
+  SetShown(store);
+  RequestRefit();
+  // Fitted at once: whoever hears of the search's end or reads the line
+  // below sees the model drawn.
+  if (RefitPending) Refit();
+}
+
 void TCalibrationForm::SetShown(const TStoreParameters& wanted) {
   const TStoreParameters s = StoredWithinBounds(wanted, Bounds);
   // Set without echoes: each control is set once, here.
@@ -396,13 +408,7 @@ void TCalibrationForm::CalibrationFinished() {
           .arg(p.NrOfRes)
           .arg(FixedFigure(p.Alpha, 3));
     };
-    ExtensionsGroup->Show(Best.Extensions);
-    SnowGroup->Show(Best.Extensions);
-    FShownExtensions = ChosenExtensions();
-    SetShown(Best.Store);
-    RequestRefit();
-    // Shown at once: whoever hears of the end sees the best fit drawn.
-    if (RefitPending) Refit();
+    ShowModel(Best.Extensions, Best.Store);
     ShowFigure(ComparisonLabel, "Before: " + describe(Before) + "\nAfter: " + describe(Best) +
                                     RoundedFitText(name, Searched.Objective, Best, FLastFit) +
                                     OnBoundText(Best, Searched));
@@ -527,12 +533,7 @@ void TCalibrationForm::OpenModelButtonClick() {
       index >= 0)
     ObjectiveBox->setCurrentIndex(index);
   const TExtensions& e = read.Model.Extensions;
-  ExtensionsGroup->Show(e);
-  SnowGroup->Show(e);
-  FShownExtensions = ChosenExtensions();
-  SetShown(read.Model.Store);
-  RequestRefit();
-  if (RefitPending) Refit();
+  ShowModel(e, read.Model.Store);
   // The escape follows this record's evaporation, scaled by its own mean.
   const QString left = e.Evaporation && !ExtensionsGroup->EvaporationAvailable()
                            ? QString("; its evaporation is left out: this record has none (import "

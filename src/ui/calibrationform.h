@@ -100,6 +100,9 @@ private:
   void FitScreen();
   void ParameterChange();
   void ExtensionsChange();
+  // A model's extensions and store shown (a search's, a model file's) and
+  // fitted at once; the Uncertainty tab told of the model it samples now.
+  void ShowModel(const TExtensions& e, const TStoreParameters& store);
   // What the slow path's and the snow's groups show, the pack measured
   // against this record's snowfall.
   TExtensions ChosenExtensions() const;

@@ -142,7 +142,6 @@ void TSnowGroup::Show(const TExtensions& e) {
   SnowCheck->setChecked(e.Snow && IsAvailable);
   Kept = TExtensions{};
   if (e.Snow) {
-    Kept.SnowThreshold = e.SnowThreshold;
     Kept.SnowTransition = e.SnowTransition;
     Kept.SnowCover = e.SnowCover;
     TakeSnowBands(e, Kept);
@@ -271,9 +270,7 @@ void TSnowGroup::ShowBands(const TExtensions& e) {
     return;
   const QSignalBlocker b1(SnowBandsSpin), b2(ElevationLowSpin), b3(ElevationHighSpin),
       b4(StationElevationSpin);
-  Curve.clear();
-  HypsometryLabel->setToolTip({});
-  HypsometryLabel->setAccessibleDescription({});
+  UseCurve({}, {});
   const int n = e.SnowBands;
   BandsOfFile = n > 0;
   SnowBandsSpin->setValue(n);
@@ -296,10 +293,14 @@ void TSnowGroup::BandsChange() {
 
 void TSnowGroup::RangeChange() {
   // A range typed replaces the curve read.
-  Curve.clear();
-  HypsometryLabel->setToolTip({});
-  HypsometryLabel->setAccessibleDescription({});
+  UseCurve({}, {});
   BandsChange();
+}
+
+void TSnowGroup::UseCurve(std::vector<double> curve, const QString& file) {
+  Curve = std::move(curve);
+  HypsometryLabel->setToolTip(Curve.empty() ? QString() : "The hypsometric curve of " + file);
+  HypsometryLabel->setAccessibleDescription(HypsometryLabel->toolTip());
 }
 
 void TSnowGroup::HypsometryButtonClick() {
@@ -323,8 +324,6 @@ void TSnowGroup::HypsometryButtonClick() {
     ElevationHighSpin->setValue(h.Curve.back());
     StationElevationSpin->setValue(CurveMedian(h.Curve));
   }
-  Curve = h.Curve;
-  HypsometryLabel->setToolTip("The hypsometric curve of " + QFileInfo(path).fileName());
-  HypsometryLabel->setAccessibleDescription(HypsometryLabel->toolTip());
+  UseCurve(h.Curve, QFileInfo(path).fileName());
   BandsChange();
 }

@@ -52,6 +52,9 @@ private:
   void MakeBandsRow(QGridLayout* grid, int row);
   // The controls of the bands set to e's, without a Changed.
   void ShowBands(const TExtensions& e);
+  // The bands of curve from now on (none: of the range), file named in the
+  // label's tooltip.
+  void UseCurve(std::vector<double> curve, const QString& file);
 
   bool IsAvailable;
   double FactorTop;

@@ -121,12 +121,6 @@ void TUncertaintyPanel::StartBayes() {
   settings.PointsPerYear = from.PointsPerYear;
   settings.SnowFactorTop = from.SnowFactorTop;
   settings.SnowDefaults = from.SnowDefaults;
-  // The default shown follows the model sampled (more runs with the pack);
-  // a number the user chose stays.
-  if (SamplesSpin->value() == ShownDefault) {
-    ShownDefault = DefaultBayesRuns(from.Snow);
-    SamplesSpin->setValue(ShownDefault);
-  }
   settings.Sampler.MaxEvaluations = std::max(SamplesSpin->value(), LeastBayesRuns);
   settings.Sampler.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   ResultPosterior.reset();
