@@ -386,6 +386,15 @@ TEST(RecordOudin, TheModelFileKeepsHowItsEvaporationWasMade) {
   WriteFileBytes(dir.File("m.json"), text);
   r = Batch(dir, "validate m.json t.csv --from 1991-01-01" + table);
   EXPECT_NE(r.Err.find("\"pet_oudin.latitude\" is 95.0; a latitude is -90 to 90"), std::string::npos) << r.Err;
+  // A model fitted with a column of evaporation takes Oudin's on a record
+  // without one, when asked: the column it names is not forced in beside.
+  std::string withPet = "date,P,Q,T,E\n";
+  for (const std::string& line : SplitLines(csv.substr(csv.find('\n') + 1), "\n"))
+    if (!line.empty()) withPet += line + ",2\n";
+  WriteFileBytes(dir.File("pet.csv"), withPet);
+  ASSERT_EQ(Batch(dir, "calibrate pet.csv -o e.json --to 1990-12-31 --pet-column E" + table).Status, 0);
+  r = Batch(dir, "validate e.json t.csv --from 1991-01-01" + table + oudin);
+  EXPECT_EQ(r.Status, 0) << r.Err;
 }
 
 // ---- CAMELS

@@ -199,11 +199,15 @@ int TakeInputFile(TValidationData& data, std::string bytes, std::ostream& err) {
 // The columns a model file names (its evaporation and temperatures), unless
 // the options name others; those of the options are kept in data.
 void ChooseModelColumns(const TArgs& args, TValidationData& data, TTableImportOptions& options) {
-  if (!options.PetColumn.Chosen() && !data.PetColumn.empty())
-    options.PetColumn = TableColumnOf(data.PetColumn);
-  // A model whose evaporation Oudin's formula made makes it again.
-  if (!options.PetColumn.Chosen() && !options.OudinPet && data.OudinLatitude)
-    options.OudinPet = true, options.Latitude = *data.OudinLatitude;
+  // The evaporation the options give (a column, or --pet oudin), else the
+  // model's: its column, or Oudin's formula made again.
+  if (!options.PetColumn.Chosen() && !options.OudinPet) {
+    if (!data.PetColumn.empty())
+      options.PetColumn = TableColumnOf(data.PetColumn);
+    else if (data.OudinLatitude)
+      options.OudinPet = true, options.Latitude = *data.OudinLatitude;
+  }
+  if (options.OudinPet) data.PetColumn.clear();
   data.OudinLatitude = options.OudinPet ? std::optional<double>(options.Latitude) : std::nullopt;
   if (!options.WantsTemperature()) {
     if (!data.TemperatureColumn.empty()) options.TemperatureColumn = TableColumnOf(data.TemperatureColumn);
