@@ -185,6 +185,15 @@ TEST(Posterior, SameSeedSameChainsOnOneThreadAndTwo) {
   const TPredictiveBands x = PredictiveBands(r.View(), a, s, &one), y = PredictiveBands(r.View(), b, s, &two);
   EXPECT_EQ(x.Q05, y.Q05);
   EXPECT_EQ(x.Pit, y.Pit);
+  // A long record's band is made a span of points at a time: the same band.
+  for (const std::size_t span : {std::size_t{1}, std::size_t{7}, std::size_t{299}}) {
+    const TPredictiveBands z = PredictiveBands(r.View(), a, s, &two, span);
+    for (const auto series : {&TPredictiveBands::Best, &TPredictiveBands::Q05, &TPredictiveBands::Q25,
+                              &TPredictiveBands::Q50, &TPredictiveBands::Q75, &TPredictiveBands::Q95,
+                              &TPredictiveBands::P05, &TPredictiveBands::P95, &TPredictiveBands::Pit,
+                              &TPredictiveBands::Crps})
+      EXPECT_EQ(x.*series, z.*series) << span;
+  }
 }
 
 // The 5 and 95 % of a value over the draws.

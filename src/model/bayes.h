@@ -139,8 +139,13 @@ bool SamplePosterior(const TRecordView& record, const TBayesSettings& settings, 
 struct TPredictiveBands {
   std::vector<double> Best, Q05, Q25, Q50, Q75, Q95, P05, P95, Pit, Crps;
 };
+// The draws' runs are held a span of points at a time (spanPoints, 0 for as
+// many as about 256 MB holds), so a long hourly record's band fits in
+// memory; every draw is run again for each span, the band the same.
 TPredictiveBands PredictiveBands(const TRecordView& record, const TPosterior& posterior,
-                                 const TBayesSettings& settings, TWorkPool* pool);
+                                 const TBayesSettings& settings, TWorkPool* pool,
+                                 std::size_t spanPoints = 0);
+std::size_t BandSpanPoints(std::size_t draws);
 
 // The marginal posterior of one parameter from its draws' values: bins of
 // equal width on the scale it was sampled on (a whole number one bin each)

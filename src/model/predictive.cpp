@@ -25,14 +25,16 @@ void Resize(TPredictiveBands& b, std::size_t n) {
     series->assign(n, NaN);
 }
 
-// Every draw's run and noisy run, as floats, draw after draw; ran[k] when
-// draw k could be run.
+// Every draw's run and noisy run over the points [from, to), as floats,
+// draw after draw; ran[k] when draw k could be run. Each draw is run over
+// the whole record and its noise drawn from the start, so a span's values
+// are those of the whole record's band.
 void RunDraws(const TRecordView& record, const TPosterior& posterior, const TBayesSettings& settings,
-              TWorkPool* pool, std::vector<float>& runs, std::vector<float>& noisy,
-              std::vector<char>& ran) {
-  const std::size_t n = record.Size(), m = posterior.Draws.size();
-  runs.assign(m * n, 0);
-  noisy.assign(m * n, 0);
+              TWorkPool* pool, std::size_t from, std::size_t to, std::vector<float>& runs,
+              std::vector<float>& noisy, std::vector<char>& ran) {
+  const std::size_t n = record.Size(), m = posterior.Draws.size(), w = to - from;
+  runs.assign(m * w, 0);
+  noisy.assign(m * w, 0);
   ran.assign(m, 0);
   const TBoxCox& bc = posterior.Transform;
   ForEachOn(pool, m, [&](std::size_t k) {
@@ -43,38 +45,28 @@ void RunDraws(const TRecordView& record, const TPosterior& posterior, const TBay
     noise.resize(n);
     std::mt19937_64 random(NoiseSeed(settings.Sampler.Seed, k));
     SimulateResiduals(s.Error, random, noise);
-    for (std::size_t t = 0; t < n; ++t) {
-      runs[k * n + t] = static_cast<float>(run[t]);
-      noisy[k * n + t] = static_cast<float>(bc.Flow(bc.Z(run[t]) + noise[t]));
+    for (std::size_t t = from; t < to; ++t) {
+      runs[k * w + t - from] = static_cast<float>(run[t]);
+      noisy[k * w + t - from] = static_cast<float>(bc.Flow(bc.Z(run[t]) + noise[t]));
     }
   });
 }
 
-}  // namespace
-
-TPredictiveBands PredictiveBands(const TRecordView& record, const TPosterior& posterior,
-                                 const TBayesSettings& settings, TWorkPool* pool) {
-  TPredictiveBands bands;
-  const std::size_t n = record.Size(), m = posterior.Draws.size();
-  if (n == 0 || m == 0) return bands;
-  if (!PosteriorRun(record, posterior.Best, settings, bands.Best)) bands.Best.assign(n, NaN);
-  Resize(bands, n);
-  std::vector<float> runs, noisy;
-  std::vector<char> ran;
-  RunDraws(record, posterior, settings, pool, runs, noisy, ran);
-  std::vector<std::size_t> rows;
-  for (std::size_t k = 0; k < m; ++k)
-    if (ran[k]) rows.push_back(k);
-  if (rows.empty()) return bands;
-  ForEachOn(pool, (n + PointBlock - 1) / PointBlock, [&](std::size_t item) {
+// The band's figures at the points [from, to) from the draws that ran.
+void TakeQuantiles(const TRecordView& record, const std::vector<float>& runs,
+                   const std::vector<float>& noisy, const std::vector<std::size_t>& rows,
+                   std::size_t from, std::size_t to, TWorkPool* pool, TPredictiveBands& bands) {
+  const std::size_t w = to - from;
+  ForEachOn(pool, (w + PointBlock - 1) / PointBlock, [&](std::size_t item) {
     std::vector<float> plain(rows.size()), noise(rows.size());
-    for (std::size_t t = item * PointBlock; t < std::min(n, (item + 1) * PointBlock); ++t) {
+    for (std::size_t i = item * PointBlock; i < std::min(w, (item + 1) * PointBlock); ++i) {
       for (std::size_t j = 0; j < rows.size(); ++j) {
-        plain[j] = runs[rows[j] * n + t];
-        noise[j] = noisy[rows[j] * n + t];
+        plain[j] = runs[rows[j] * w + i];
+        noise[j] = noisy[rows[j] * w + i];
       }
       std::sort(plain.begin(), plain.end());
       std::sort(noise.begin(), noise.end());
+      const std::size_t t = from + i;
       bands.P05[t] = EnsembleQuantile(plain, 0.05);
       bands.P95[t] = EnsembleQuantile(plain, 0.95);
       bands.Q05[t] = EnsembleQuantile(noise, 0.05);
@@ -87,5 +79,37 @@ TPredictiveBands PredictiveBands(const TRecordView& record, const TPosterior& po
       bands.Crps[t] = EnsembleCrps(noise, y);
     }
   });
+}
+
+}  // namespace
+
+std::size_t BandSpanPoints(std::size_t draws) {
+  // Two floats a draw and a point: a year of hours with 1000 draws is 70 MB,
+  // twenty years would be 1.4 GB held at once.
+  constexpr std::size_t BandBytes = std::size_t{256} << 20;
+  return std::max<std::size_t>(PointBlock, BandBytes / (2 * sizeof(float) * std::max<std::size_t>(draws, 1)));
+}
+
+TPredictiveBands PredictiveBands(const TRecordView& record, const TPosterior& posterior,
+                                 const TBayesSettings& settings, TWorkPool* pool, std::size_t spanPoints) {
+  TPredictiveBands bands;
+  const std::size_t n = record.Size(), m = posterior.Draws.size();
+  if (n == 0 || m == 0) return bands;
+  if (!PosteriorRun(record, posterior.Best, settings, bands.Best)) bands.Best.assign(n, NaN);
+  Resize(bands, n);
+  if (spanPoints == 0) spanPoints = BandSpanPoints(m);
+  // Spans of even length, so the last is not a sliver run for a few points.
+  const std::size_t spans = (n + spanPoints - 1) / spanPoints, width = (n + spans - 1) / spans;
+  std::vector<float> runs, noisy;
+  std::vector<char> ran;
+  for (std::size_t from = 0; from < n; from += width) {
+    const std::size_t to = std::min(n, from + width);
+    RunDraws(record, posterior, settings, pool, from, to, runs, noisy, ran);
+    std::vector<std::size_t> rows;
+    for (std::size_t k = 0; k < m; ++k)
+      if (ran[k]) rows.push_back(k);
+    if (rows.empty()) return bands;
+    TakeQuantiles(record, runs, noisy, rows, from, to, pool, bands);
+  }
   return bands;
 }
