@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -8,6 +9,8 @@
 
 #include "model/pairguess.h"
 #include "model/routing.h"
+#include "model/search.h"
+#include "model/workpool.h"
 #include "support/test_support.h"
 
 namespace {
@@ -73,6 +76,11 @@ const TCase Cases[] = {
     {"mopex 120, full store", true, [] { return Mopex("mopex_120.csv", 3000, 1866, {261.75, 261.75, 2.03}); }},
     {"mopex 120, large escape", true, [] { return Mopex("mopex_120.csv", 3000, 1866, {80, 10, 7.5}); }},
     {"mopex 25", true, [] { return Mopex("mopex_25.csv", 3000, 1866, {150, 90, 1.2}); }},
+    {"mopex 262, gauge gaps", true, [] {
+       TSeries s = Mopex("mopex_262.csv", 3000, 1866, {323.1, 206.39, 3.9});
+       for (std::size_t t = 0; t < s.Measured.size(); t += t % 300 < 40 ? 1 : 7) s.Measured[t] = NAN;
+       return s;
+     }},
 };
 
 // Whatever the hint (none, near, a few candidates off, at either end of
@@ -108,6 +116,19 @@ TEST(PairGuess, LandsOnTheExhaustivePair) {
     }
     EXPECT_EQ(found.Candidate[first.NrOfRes], first.Candidate);
     other = found;
+    // Candidates given up above the least sum known: the table's pair at
+    // every register width, on one thread or two.
+    TWorkPool two(2);
+    for (const int width : {2, 4, 8})
+      for (TWorkPool* pool : {static_cast<TWorkPool*>(nullptr), &two}) {
+        UseSumSqLanes(width);
+        int pairNr = 0;
+        double pairAlpha = 0;
+        EXPECT_TRUE(FindBestPair(s.Measured, s.Rech, 1, AlphaCandidateTable(), pairNr, pairAlpha, pool));
+        EXPECT_EQ(pairNr, nr) << width;
+        EXPECT_EQ(pairAlpha, alpha) << width;
+      }
+    UseSumSqLanes(0);
   }
 }
 
@@ -117,6 +138,9 @@ TEST(PairGuess, NothingToGuessFrom) {
   // Sums that overflow everywhere give no pair.
   const std::vector<double> huge(50, 1e200), rech(50, 0);
   EXPECT_FALSE(GuessPairNear(huge, rech, 1, AlphaCandidateTable(), {}).Valid);
+  int nr = 0;
+  double alpha = 0;
+  EXPECT_FALSE(FindBestPair(huge, rech, 1, AlphaCandidateTable(), nr, alpha));
 }
 
 }  // namespace

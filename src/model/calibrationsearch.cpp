@@ -137,6 +137,7 @@ TCalibrationPoint TCalibration::Determine(const TModelSetup& setup) {
   TRunSettings settings;
   settings.WarmUp = Settings.WarmUp;
   settings.Pool = Pool;
+  settings.PairOnly = true;
   settings.Extensions = setup.Extensions;
   settings.Pet = Settings.Pet;
   settings.Temperature = Task.Temperature();

@@ -190,10 +190,16 @@ TRun DetermineRun(const TRecordView& record, const TStoreParameters& store,
   const TCascadeSeries cascade = SplitForCascade(run, settings);
 
   const auto& candidates = AlphaCandidateTable();
-  auto sums = std::make_unique<TSumSqHolder>();
-  ComputeSumSq(std::span<const double>(cascade.Target), std::span<const double>(cascade.Recharge),
-               run.Delta, candidates, sums->Table, settings.Pool);
-  if (!SelectBestPair(sums->Table, candidates, run.NrOfRes, run.Alpha)) {
+  const std::span<const double> target(cascade.Target), recharge(cascade.Recharge);
+  bool found = false;
+  if (settings.PairOnly) {
+    found = FindBestPair(target, recharge, run.Delta, candidates, run.NrOfRes, run.Alpha, settings.Pool);
+  } else {
+    auto sums = std::make_unique<TSumSqHolder>();
+    ComputeSumSq(target, recharge, run.Delta, candidates, sums->Table, settings.Pool);
+    found = SelectBestPair(sums->Table, candidates, run.NrOfRes, run.Alpha);
+  }
+  if (!found) {
     run.Stop = TRunStop::NoFiniteFit;
     return run;
   }

@@ -60,6 +60,10 @@ struct TRunSettings {
   TWorkPool* Pool = nullptr;
   // Keep every reservoir's row, not only the last one's.
   bool KeepRows = false;
+  // Only the pair is wanted (a search confirming its guesses, GLUE's
+  // samples): candidates are given up once their sums pass the least one
+  // known. The same pair, found sooner.
+  bool PairOnly = false;
   // The slow path and the evaporation; off, the designed model. Pet is the
   // potential evaporation of every point, needed with Evaporation.
   TExtensions Extensions{};

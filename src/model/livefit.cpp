@@ -20,6 +20,7 @@ TLiveFit RefitLive(const TRecordView& record, const TStoreParameters& store, TWo
                    std::span<const double> temperature) {
   TRunSettings settings;
   settings.Pool = pool;
+  settings.PairOnly = true;
   settings.Extensions = extensions;
   if (extensions.Evaporation) settings.Pet = pet;
   if (extensions.Snow) settings.Temperature = temperature;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "model/criteria.h"
@@ -72,10 +73,42 @@ constexpr int Lanes = 8;
 // Last only the sum of R reservoirs is made (a narrowing of one number of
 // reservoirs needs no other), out[R] alone written. Inlined into the
 // routine of each instruction set below.
-template <int R, int W, bool Last>
+template <int R, bool Last, typename V>
+[[gnu::always_inline]] inline void SumSqStep(V (&run)[R], V (&sum)[R], const V& C, const V& S,
+                                             double recharge, double meas) {
+  V in, m;
+  Broadcast(in, recharge);
+  if (!IsMeasured(meas)) {
+#pragma GCC unroll 5
+    for (int r = 0; r < R; ++r) {
+      run[r] = C * run[r] + S * in;
+      in = run[r];
+    }
+    return;
+  }
+  Broadcast(m, meas);
+  // Unrolled, so that the runs and sums stay in registers.
+#pragma GCC unroll 5
+  for (int r = 0; r < R; ++r) {
+    run[r] = C * run[r] + S * in;
+    in = run[r];
+    if (Last && r + 1 < R) continue;
+    const V d = m - run[r];
+    sum[r] = sum[r] + d * d;
+  }
+}
+
+// Points between two looks at a bounded pass's sums.
+constexpr int BoundStride = 64;
+
+// With a bound the pass gives up once every sum of its lanes is above it
+// (a sum of squares only grows along the record, its rounding too), and
+// their sums are then infinite: none of them can be the least.
+template <int R, int W, bool Last, bool Bounded = false>
 [[gnu::always_inline]] inline void SumSqBody(const double* runMeas, const double* rech, int n,
                                              double start, const double* c, const double* share,
-                                             int first, double (&out)[MaxReservoirs + 1][Lanes]) {
+                                             int first, double (&out)[MaxReservoirs + 1][Lanes],
+                                             double bound = 0) {
   using V = typename TVectorOf<W>::T;
   V C, S;
   std::memcpy(&C, c + first, sizeof C);
@@ -93,28 +126,20 @@ template <int R, int W, bool Last>
     const V d = m1 - run[r];
     sum[r] = IsMeasured(runMeas[0]) ? zero + d * d : zero;
   }
-  for (int t = 1; t < n; ++t) {
-    const double meas = runMeas[t];
-    V in, m;
-    Broadcast(in, rech[t]);
-    if (!IsMeasured(meas)) {
-#pragma GCC unroll 5
-      for (int r = 0; r < R; ++r) {
-        run[r] = C * run[r] + S * in;
-        in = run[r];
+  if constexpr (Bounded) {
+    for (int t0 = 1; t0 < n; t0 += BoundStride) {
+      const int t1 = std::min(n, t0 + BoundStride);
+      for (int t = t0; t < t1; ++t) SumSqStep<R, Last>(run, sum, C, S, rech[t], runMeas[t]);
+      bool above = true;
+      for (int r = 0; r < R; ++r)
+        for (int i = 0; i < W; ++i) above = above && sum[r][i] > bound;
+      if (above) {
+        for (int r = 0; r < R; ++r) Broadcast(sum[r], std::numeric_limits<double>::infinity());
+        break;
       }
-      continue;
     }
-    Broadcast(m, meas);
-    // Unrolled, so that the runs and sums stay in registers.
-#pragma GCC unroll 5
-    for (int r = 0; r < R; ++r) {
-      run[r] = C * run[r] + S * in;
-      in = run[r];
-      if (Last && r + 1 < R) continue;
-      const V d = m - run[r];
-      sum[r] = sum[r] + d * d;
-    }
+  } else {
+    for (int t = 1; t < n; ++t) SumSqStep<R, Last>(run, sum, C, S, rech[t], runMeas[t]);
   }
   for (int r = Last ? R - 1 : 0; r < R; ++r)
     for (int i = 0; i < W; ++i) out[r + 1][first + i] = sum[r][i];
@@ -172,6 +197,34 @@ TOLVANE_SUM_SQ_KERNEL(SumSqLanes4, 4)
 TOLVANE_SUM_SQ_KERNEL(SumSqLanes2, 2)
 #undef TOLVANE_SUM_SQ_KERNEL
 
+// The table's pass of Lanes candidates over five reservoirs, each block of
+// W given up above bound.
+template <int W>
+[[gnu::always_inline]] inline void SumSqBoundedBlocks(const double* runMeas, const double* rech, int n,
+                                                      double start, const double* c, const double* share,
+                                                      double bound, double (&out)[MaxReservoirs + 1][Lanes]) {
+  for (int first = 0; first < Lanes; first += W)
+    SumSqBody<MaxReservoirs, W, false, true>(runMeas, rech, n, start, c, share, first, out, bound);
+}
+
+using TSumSqBoundedKernel = void (*)(const double*, const double*, int, double, const double*,
+                                     const double*, double, double (&)[MaxReservoirs + 1][Lanes]);
+
+#define TOLVANE_SUM_SQ_BOUNDED_KERNEL(name, width)                                                 \
+  void name(const double* runMeas, const double* rech, int n, double start, const double* c,       \
+            const double* share, double bound, double (&out)[MaxReservoirs + 1][Lanes]) {         \
+    SumSqBoundedBlocks<width>(runMeas, rech, n, start, c, share, bound, out);                      \
+  }
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f"))) TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes8, 8)
+__attribute__((target("avx2"))) TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes4, 4)
+#else
+TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes8, 8)
+TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes4, 4)
+#endif
+TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes2, 2)
+#undef TOLVANE_SUM_SQ_BOUNDED_KERNEL
+
 // The widest the machine has, or the width a test or benchmark chose.
 std::atomic<int> ChosenWidth{0};
 
@@ -187,6 +240,11 @@ namespace {
 TSumSqKernel Kernel() {
   const int width = SumSqLanesInUse();
   return width >= 8 ? SumSqLanes8 : width >= 4 ? SumSqLanes4 : SumSqLanes2;
+}
+
+TSumSqBoundedKernel BoundedKernel() {
+  const int width = SumSqLanesInUse();
+  return width >= 8 ? SumSqBoundedLanes8 : width >= 4 ? SumSqBoundedLanes4 : SumSqBoundedLanes2;
 }
 
 // The cascades of 1..reservoirs (the five of the whole search, fewer where
@@ -292,6 +350,73 @@ void ComputeSumSq(const double* runMeas, const double* rech, int n, double delta
   const auto count = static_cast<std::size_t>(std::max(n, 0));
   ComputeSumSq(std::span<const double>(runMeas + 1, count), std::span<const double>(rech + 1, count),
                delta, candidates, sumSq, pool);
+}
+
+namespace {
+
+// The least of the sums known, lowered by any piece that finds a lesser one.
+void LowerTo(std::atomic<double>& least, double value) {
+  double now = least.load(std::memory_order_relaxed);
+  while (value < now && !least.compare_exchange_weak(now, value, std::memory_order_relaxed)) {
+  }
+}
+
+// SumSqRange's blocks, each given up once all its sums pass the least sum
+// known (a hair above it: the guess that gave the first may round a sum
+// differently). Every sum kept is the table's; the others are infinite.
+void SumSqRangeBounded(const double* runMeas, const double* rech, int n, double delta,
+                       const double* candidates, int firstBlock, int lastBlock,
+                       std::atomic<double>& least, TSumSqTable& sumSq) {
+  const TFlushTiny flush;
+  const double start = CascadeStart(std::span<const double>(runMeas, static_cast<std::size_t>(n)));
+  const TSumSqBoundedKernel kernel = BoundedKernel();
+  double out[MaxReservoirs + 1][Lanes];
+  double c[Lanes], share[Lanes];
+  for (int b = firstBlock; b < lastBlock; ++b) {
+    const int k0 = 1 + b * Lanes;
+    for (int i = 0; i < Lanes; ++i) {
+      c[i] = std::exp(-candidates[k0 + i] * delta);
+      share[i] = 1 - c[i];
+    }
+    kernel(runMeas, rech, n, start, c, share, least.load(std::memory_order_relaxed) * (1 + 1e-9), out);
+    double low = std::numeric_limits<double>::infinity();
+    for (int r = 1; r <= MaxReservoirs; ++r)
+      for (int i = 0; i < Lanes; ++i) {
+        sumSq[r][k0 + i] = out[r][i];
+        if (out[r][i] >= 0) low = std::min(low, out[r][i]);
+      }
+    LowerTo(least, low);
+  }
+}
+
+struct TSumSqTableHolder {
+  TSumSqTable Table;
+};
+
+}  // namespace
+
+bool FindBestPair(std::span<const double> measured, std::span<const double> rech, double delta,
+                  const double (&candidates)[CascadeColumns + 1], int& nrOfRes, double& alpha,
+                  TWorkPool* pool) {
+  const int n = static_cast<int>(std::min(measured.size(), rech.size()));
+  auto sums = std::make_unique<TSumSqTableHolder>();
+  if (n < 1) {
+    ComputeSumSq(measured, rech, delta, candidates, sums->Table, pool);
+    return SelectBestPair(sums->Table, candidates, nrOfRes, alpha);
+  }
+  // The guess's pair gives a least sum at once, so that most candidates
+  // are given up early from the first block on.
+  const TPairGuess guess = GuessBestPair(measured, rech, delta, candidates);
+  std::atomic<double> least{guess.Valid ? guess.SumSq : std::numeric_limits<double>::infinity()};
+  constexpr int Blocks = AlphaCandidates / Lanes;
+  const int pieces =
+      pool && n >= 20 ? std::min(Blocks, 4 * static_cast<int>(pool->Threads())) : 1;
+  ForEachOn(pool, static_cast<std::size_t>(pieces), [&](std::size_t p) {
+    const int i = static_cast<int>(p);
+    SumSqRangeBounded(measured.data(), rech.data(), n, delta, candidates, Blocks * i / pieces,
+                      Blocks * (i + 1) / pieces, least, sums->Table);
+  });
+  return SelectBestPair(sums->Table, candidates, nrOfRes, alpha);
 }
 
 namespace {

@@ -43,6 +43,14 @@ void ComputeSumSqReference(const double* runMeas, const double* rech, int n, dou
 bool SelectBestPair(const TSumSqTable& sumSq, const double (&candidates)[CascadeColumns + 1],
                     int& nrOfRes, double& alpha);
 
+// The pair SelectBestPair takes from the whole table, found without every
+// sum made in full: a block of candidates is given up once each of its sums
+// passes the least one known, so only the pair is given. Series 0-based,
+// of one length.
+bool FindBestPair(std::span<const double> measured, std::span<const double> rech, double delta,
+                  const double (&candidates)[CascadeColumns + 1], int& nrOfRes, double& alpha,
+                  TWorkPool* pool = nullptr);
+
 // A quick guess at the pair of least sum of squares, for a search that
 // tries many stores and reports only what the whole search confirms: a
 // coarse set of candidates spaced evenly on a log scale, then, for each

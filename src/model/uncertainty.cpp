@@ -72,6 +72,7 @@ void Determine(const TRecordView& record, TUncertaintySample& s,
   run.Extensions = SampleExtensions(s, settings, record.Size());
   run.Pet = settings.Pet;
   run.Temperature = settings.Temperature;
+  run.PairOnly = true;
   const TRun result = DetermineRun(record, s.Store, run);
   s.Determined = true;
   s.Valid = result.Ok();
