@@ -276,7 +276,7 @@ void TImportForm::BrowseButtonClick() {
 void TImportForm::LoadFile(const QString& path) {
   const auto bytes = ReadWholeFile(path.toStdString());
   if (!bytes) {
-    Prompts().ShowMessage("The file \"" + path + "\" could not be opened.");
+    Prompts().ShowMessage(CannotOpenText(path));
     return;
   }
   Take(path, *bytes);
@@ -314,17 +314,19 @@ void TImportForm::FileEditExit() {
   PreviewTable->setRowCount(0);
   PreviewTable->setColumnCount(0);
   Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
-  ReportMemo->setPlainText("The file \"" + path + "\" could not be opened: " +
-                           (info.isDir()     ? "it is a folder."
-                            : !info.exists() ? "there is no such file."
-                                             : "it cannot be read."));
+  ReportMemo->setPlainText(CannotOpenText(path));
 }
 
 void TImportForm::Take(const QString& path, const std::string& bytes) {
   Bytes = bytes;
   Path = path;
   FileEdit->setText(path);
-  if (TitleEdit->text().isEmpty()) TitleEdit->setText(QFileInfo(path).completeBaseName());
+  // Title1 names the file chosen, also after another was chosen first,
+  // until the user types a title of his own.
+  if (TitleEdit->text().isEmpty() || TitleEdit->text() == FileTitle) {
+    FileTitle = QFileInfo(path).completeBaseName();
+    TitleEdit->setText(FileTitle);
+  }
   ShowPreview();
   FillColumnBoxes();
   OptionsChanged();
@@ -512,6 +514,10 @@ void TImportForm::ShowReport() {
   ok->setEnabled(false);
   if (Bytes.empty() && Path.isEmpty()) {
     ReportMemo->setPlainText("Type the path of a table, or choose one with Browse ...");
+    return;
+  }
+  if (Bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+    ReportMemo->setPlainText(QFileInfo(Path).fileName() + ": the file is empty: there is no table in it.");
     return;
   }
   Chosen = GatherOptions();

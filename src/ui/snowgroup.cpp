@@ -310,7 +310,7 @@ void TSnowGroup::HypsometryButtonClick() {
   Folder = QFileInfo(path).absolutePath();
   const auto bytes = ReadWholeFile(path.toStdString());
   if (!bytes) {
-    Prompts().ShowMessage("The file \"" + path + "\" could not be opened.");
+    Prompts().ShowMessage(CannotOpenText(path));
     return;
   }
   const THypsometry h = ParseHypsometry(*bytes);

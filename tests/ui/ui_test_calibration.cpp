@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "base/numformat.h"
@@ -365,6 +367,86 @@ private slots:
     QCOMPARE(program.Prompts.Messages.size(), 1);
     QVERIFY(program.Prompts.Messages.front().contains("the key \"format\" is missing"));
     QCOMPARE(CalibrationWindow()->Shown(), fit.Store);
+  }
+
+  // Closed while a search runs, the window asks first; No keeps it
+  // searching, also when "Calibrate ..." on the sheet would open another.
+  void closingWhileSearchingAsksFirst() {
+    TProgram program;
+    QVERIFY(ActivateInputTab());
+    OpenInput(program, Example("calibrate_daily.inp"));
+    QVERIFY(OpenWindow());
+    QSignalSpy ended(CalibrationWindow(), &TCalibrationForm::CalibrationEnded);
+    THeldSearch held(CalibrationWindow(), 1);
+    Cal<QPushButton>("CalibrateButton")->click();
+    QVERIFY(held.WaitHeld());
+    program.Prompts.Answers = {false, false};
+    Cal<QPushButton>("CloseButton")->click();
+    Main<QPushButton>("CalibrateButton")->click();
+    QVERIFY(CalibrationWindow() && CalibrationWindow()->Calibrating());
+    QCOMPARE(program.Prompts.Questions,
+             QStringList(2, "A calibration is running: stop it and close the window?"));
+    held.Release();
+    QVERIFY(ended.wait(120000));
+    QVERIFY2(Shown("ComparisonLabel").startsWith("Before: "), qPrintable(Shown("ComparisonLabel")));
+  }
+
+  // A model file is replaced only when the user says so; one this record
+  // cannot run as the file has it is refused, or what is not shown is said;
+  // the store goes only to the record the window was opened for.
+  void modelFilesAreNeitherLostNorMisread() {
+    TProgram program;
+    TScratchDir dir;
+    QVERIFY(ActivateInputTab());
+    OpenInput(program, Example("calibrate_daily.inp"));
+    Main<QLineEdit>("Title2Edit")->setText("time 1 = 1985-01-01, time unit 1 day");
+    QVERIFY(OpenWindow());
+    const std::string path = dir.File("m.json");
+    WriteFileBytes(path, "kept");
+    program.Prompts.Paths = {QString::fromStdString(path)};
+    program.Prompts.Answers = {false};
+    Cal<QPushButton>("SaveModelButton")->click();
+    QCOMPARE(ReadFileBytes(path), std::string("kept"));
+    QCOMPARE(program.Prompts.Questions, QStringList("The file already exists, overwrite?"));
+    const TModelFileRead saved = SaveShownModel(program, QString::fromStdString(path));
+    QCOMPARE(QString::fromStdString(saved.Error), QString());
+    const TStoreParameters shown = CalibrationWindow()->Shown();
+    const struct {
+      std::function<void(TModelFile&)> Change;
+      QString Said;  // in the message when refused, else in the line below the search
+      bool Refused;
+    } cases[] = {
+        {[](TModelFile& m) { m.TimeUnit = "hour"; },
+         "the model was fitted per hour and this record is read per day", true},
+        {[](TModelFile& m) { m.Extensions.Snow = true, m.Temperature = "T"; },
+         "; its snow pack is left out: this record has no temperature", false},
+        {[](TModelFile& m) { m.Store = {800, 100, 5}; },
+         "; the file's maximum storage 800.00, initial storage 100.00, escape rate 5.00 lie beyond "
+         "this window's ranges (maximum storage 1.00 to 500.00 mm",
+         false},
+    };
+    for (const auto& c : cases) {
+      TModelFile m = saved.Model;
+      c.Change(m);
+      WriteFileBytes(dir.File("case.json"), FormatModelFile(m));
+      program.Prompts.Messages.clear();
+      program.Prompts.Paths = {QString::fromStdString(dir.File("case.json"))};
+      Cal<QPushButton>("OpenModelButton")->click();
+      const QString said = c.Refused ? program.Prompts.Messages.value(0) : Shown("ComparisonLabel");
+      QVERIFY2(said.contains(c.Said), qPrintable(said));
+      if (c.Refused) QCOMPARE(CalibrationWindow()->Shown(), shown);
+    }
+    const QString missing = QString::fromStdString(dir.File("none.json"));
+    program.Prompts.Paths = {missing};
+    Cal<QPushButton>("OpenModelButton")->click();
+    QCOMPARE(program.Prompts.Messages.last(),
+             "The file \"" + missing + "\" could not be opened: there is no such file.");
+    // The sheet reads its record again: the store is not applied to it.
+    OpenInput(program, Example("calibrate_daily.inp"));
+    const TSheetState sheet = Sheet();
+    Cal<QPushButton>("ApplyButton")->click();
+    QCOMPARE(Sheet(), sheet);
+    QVERIFY(program.Prompts.Messages.last().startsWith("The sheet holds another record"));
   }
 
   // The Tools menu holds the entry, the very action of the button.

@@ -108,6 +108,19 @@ class TSnowWindowTest : public QObject {
 private slots:
   void init() { TRainForm::StartSeparator = '.'; }
 
+  // Applied to the sheet, the pack is said to stay in the model file.
+  void applyingSaysThePackStaysInTheModelFile() {
+    TProgram program;
+    TScratchDir dir;
+    QVERIFY(ImportWinters(program, dir.File("winters.csv")));
+    Cal<QCheckBox>("SnowCheck")->click();
+    Settle();
+    Cal<QPushButton>("ApplyButton")->click();
+    QCOMPARE(Cal<QLabel>("ComparisonLabel")->text(),
+             QString("The store is applied to the sheet; the input file has no place for the snow "
+                     "pack: they live in the model file that \"Save model ...\" writes"));
+  }
+
   void theSnowGroupIsFittedLiveAsTheBatchToolRunsIt() {
     TProgram program;
     TScratchDir dir;

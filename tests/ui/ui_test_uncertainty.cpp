@@ -206,6 +206,11 @@ private slots:
     Panel()->SetHook({});
     Cal<QPushButton>("SampleButton")->click();
     QVERIFY(Panel()->Sampling());
+    // Asked first: No goes on sampling.
+    program.Prompts.Answers = {false};
+    Cal<QPushButton>("CloseButton")->click();
+    QVERIFY(CalibrationWindow());
+    QCOMPARE(program.Prompts.Questions, QStringList("A sampling is running: stop it and close the window?"));
     Cal<QPushButton>("CloseButton")->click();
     QVERIFY(!CalibrationWindow());
     QCOMPARE(Sheet(), sheet);

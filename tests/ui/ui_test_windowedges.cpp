@@ -158,6 +158,33 @@ private slots:
     form->reject();
   }
 
+  // An empty file is said to be one; Title1 follows the file chosen until
+  // a title is typed; a file chosen that cannot be read is said why.
+  void anEmptyFileIsSaidAndTitle1FollowsTheFile() {
+    TProgram program;
+    TScratchDir dir;
+    WriteFileBytes(dir.File("empty.csv"), "\r\n");
+    WriteFileBytes(dir.File("vecht.csv"), "t;P;Q\n1;2;1.5\n2;0;1.4\n");
+    QVERIFY(ActivateInputTab());
+    Main<QAction>("ImportTableAction")->trigger();
+    auto* form = RainForm->findChild<TImportForm*>("ImportForm");
+    auto* title = Control<QLineEdit>(form, "TitleEdit");
+    form->LoadFile(QString::fromStdString(dir.File("empty.csv")));
+    QCOMPARE(Control<QPlainTextEdit>(form, "ReportMemo")->toPlainText(),
+             QString("empty.csv: the file is empty: there is no table in it."));
+    QCOMPARE(title->text(), QString("empty"));
+    form->LoadFile(QString::fromStdString(dir.File("vecht.csv")));
+    QCOMPARE(title->text(), QString("vecht"));
+    title->setText("Vecht at Ommen");
+    form->LoadFile(QString::fromStdString(dir.File("empty.csv")));
+    QCOMPARE(title->text(), QString("Vecht at Ommen"));
+    const QString missing = QString::fromStdString(dir.File("gone.csv"));
+    program.Prompts.Paths = {missing};
+    Control<QPushButton>(form, "BrowseButton")->click();
+    QCOMPARE(program.Prompts.Messages, QStringList("The file \"" + missing + "\" could not be opened: there is no such file."));
+    form->reject();
+  }
+
   // A value too wide for its cell: whole in its tooltip and to a screen
   // reader; one that fits has no tooltip; the column keeps its width.
   void aValueTooWideForItsCellIsReadableWhole() {
