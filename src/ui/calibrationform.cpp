@@ -143,7 +143,6 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   ComparisonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const int lines = Pet.Temperatures.empty() ? 3 : 5;
   ComparisonLabel->setMinimumHeight(lines * fontMetrics().lineSpacing() + 4);
-  QHBoxLayout* buttons = MakeButtonRow();
 
   // The fit by hand and by search on one page, how sure it is on another.
   FitPage = new QWidget(this);
@@ -158,6 +157,8 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   Tabs->setObjectName("CalibrationTabs");
   Tabs->addTab(Scrolling(FitPage), "F&it");
   Tabs->addTab(Uncertainty, "&Uncertainty");
+  // Made after the pages: Tab reaches the buttons below them last.
+  QHBoxLayout* buttons = MakeButtonRow();
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ChartViews, 1);

@@ -1,5 +1,6 @@
 #include "ui/importform.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -109,6 +110,11 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   PreviewTable->setObjectName("PreviewTable");
   PreviewTable->setAccessibleName("First rows as read");
   PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the preview for the next control (the arrows go from cell
+  // to cell): a table of many columns held the keyboard for rows times
+  // columns presses.
+  PreviewTable->setTabKeyNavigation(false);
+  if (auto* corner = PreviewTable->findChild<QAbstractButton*>()) corner->setAccessibleName("Select every cell");
   PreviewTable->setMinimumHeight(180);
   grid->addWidget(PreviewTable, row++, 0, 1, 6);
 

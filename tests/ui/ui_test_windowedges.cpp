@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
 #include <cmath>
@@ -183,6 +184,40 @@ private slots:
     Control<QPushButton>(form, "BrowseButton")->click();
     QCOMPARE(program.Prompts.Messages, QStringList("The file \"" + missing + "\" could not be opened: there is no such file."));
     form->reject();
+  }
+
+  // By keyboard: Tab leaves the import's preview at once (a wide table held
+  // it for rows times columns presses) and goes from the calibration
+  // window's tabs to the page's first control; every stop has a name.
+  void tabGoesFromControlToNamedControl() {
+    TProgram program;
+    TScratchDir dir;
+    std::string table = "day,P,Q,a,b,c,d,e,f,g\n";
+    for (int d = 1; d <= 40; ++d) table += std::to_string(d) + ",1,2,3,4,5,6,7,8,9\n";
+    WriteFileBytes(dir.File("wide.csv"), table);
+    QVERIFY(ActivateInputTab());
+    OpenInput(program, Example("calibrate_daily.inp"));
+    TCalibrationForm* form = OpenWindow();
+    QVERIFY(form);
+    auto tab = [](QWidget* window, QWidget* from, const char* next) {
+      QApplication::processEvents();
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      from->setFocus();
+      QTest::keyClick(from, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+      for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+          QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
+                   qPrintable(w->objectName() + " " + w->metaObject()->className()));
+    };
+    tab(form, form->findChild<QTabBar*>(), "MaxStorageSpin");
+    // The dialog is modal: the calibration window's turn comes first.
+    Main<QAction>("ImportTableAction")->trigger();
+    auto* import = RainForm->findChild<TImportForm*>("ImportForm");
+    import->LoadFile(QString::fromStdString(dir.File("wide.csv")));
+    tab(import, Control<QWidget>(import, "PreviewTable"), "TimeKindBox");
+    import->reject();
   }
 
   // A value too wide for its cell: whole in its tooltip and to a screen
