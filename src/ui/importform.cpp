@@ -290,10 +290,12 @@ void TImportForm::LoadFile(const QString& path) {
 
 // Enter in the file field reads the path typed, and goes no further: the
 // dialog's OK would otherwise take the table before its preview was seen.
+// It reads the file shown again too: it may have been mended since.
 bool TImportForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FileEdit && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Path.clear();
       FileEditExit();
       return true;
     }

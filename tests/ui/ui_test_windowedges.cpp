@@ -159,8 +159,9 @@ private slots:
     form->reject();
   }
 
-  // An empty file is said to be one; Title1 follows the file chosen until
-  // a title is typed; a file chosen that cannot be read is said why.
+  // An empty file is said to be one, and read again by Enter once mended;
+  // Title1 follows the file chosen until a title is typed; a file chosen
+  // that cannot be read is said why.
   void anEmptyFileIsSaidAndTitle1FollowsTheFile() {
     TProgram program;
     TScratchDir dir;
@@ -170,10 +171,16 @@ private slots:
     Main<QAction>("ImportTableAction")->trigger();
     auto* form = RainForm->findChild<TImportForm*>("ImportForm");
     auto* title = Control<QLineEdit>(form, "TitleEdit");
-    form->LoadFile(QString::fromStdString(dir.File("empty.csv")));
-    QCOMPARE(Control<QPlainTextEdit>(form, "ReportMemo")->toPlainText(),
-             QString("empty.csv: the file is empty: there is no table in it."));
+    auto* report = Control<QPlainTextEdit>(form, "ReportMemo");
+    auto* edit = Control<QLineEdit>(form, "FileEdit");
+    QTest::keyClicks(edit, QString::fromStdString(dir.File("empty.csv")));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(report->toPlainText(), QString("empty.csv: the file is empty: there is no table in it."));
     QCOMPARE(title->text(), QString("empty"));
+    // Mended in the spreadsheet, read again by Enter.
+    WriteFileBytes(dir.File("empty.csv"), "t;P;Q\n1;2;1.5\n2;0;1.4\n");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY2(report->toPlainText().contains("2 points"), qPrintable(report->toPlainText()));
     form->LoadFile(QString::fromStdString(dir.File("vecht.csv")));
     QCOMPARE(title->text(), QString("vecht"));
     title->setText("Vecht at Ommen");
