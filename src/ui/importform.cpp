@@ -56,6 +56,20 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& accessible
   return edit;
 }
 
+// The first rows as read. Tab leaves it for the next control (the arrows
+// go from cell to cell): a table of many columns held the keyboard for
+// rows times columns presses.
+QTableWidget* MakePreview(QWidget* parent) {
+  auto* table = new QTableWidget(parent);
+  table->setObjectName("PreviewTable");
+  table->setAccessibleName("First rows as read");
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);
+  if (auto* corner = table->findChild<QAbstractButton*>()) corner->setAccessibleName("Select every cell");
+  table->setMinimumHeight(180);
+  return table;
+}
+
 }  // namespace
 
 TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) {
@@ -106,16 +120,7 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   label("Dates &written as", DateFormatBox, 2);
   grid->addWidget(DateFormatBox, row++, 3, 1, 3);
 
-  PreviewTable = new QTableWidget(this);
-  PreviewTable->setObjectName("PreviewTable");
-  PreviewTable->setAccessibleName("First rows as read");
-  PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Tab leaves the preview for the next control (the arrows go from cell
-  // to cell): a table of many columns held the keyboard for rows times
-  // columns presses.
-  PreviewTable->setTabKeyNavigation(false);
-  if (auto* corner = PreviewTable->findChild<QAbstractButton*>()) corner->setAccessibleName("Select every cell");
-  PreviewTable->setMinimumHeight(180);
+  PreviewTable = MakePreview(this);
   grid->addWidget(PreviewTable, row++, 0, 1, 6);
 
   CreateColumnRows(grid, row);
