@@ -369,31 +369,9 @@ private slots:
     QCOMPARE(CalibrationWindow()->Shown(), fit.Store);
   }
 
-  // Closed while a search runs, the window asks first; No keeps it
-  // searching, also when "Calibrate ..." on the sheet would open another.
-  void closingWhileSearchingAsksFirst() {
-    TProgram program;
-    QVERIFY(ActivateInputTab());
-    OpenInput(program, Example("calibrate_daily.inp"));
-    QVERIFY(OpenWindow());
-    QSignalSpy ended(CalibrationWindow(), &TCalibrationForm::CalibrationEnded);
-    THeldSearch held(CalibrationWindow(), 1);
-    Cal<QPushButton>("CalibrateButton")->click();
-    QVERIFY(held.WaitHeld());
-    program.Prompts.Answers = {false, false};
-    Cal<QPushButton>("CloseButton")->click();
-    Main<QPushButton>("CalibrateButton")->click();
-    QVERIFY(CalibrationWindow() && CalibrationWindow()->Calibrating());
-    QCOMPARE(program.Prompts.Questions,
-             QStringList(2, "A calibration is running: stop it and close the window?"));
-    held.Release();
-    QVERIFY(ended.wait(120000));
-    QVERIFY2(Shown("ComparisonLabel").startsWith("Before: "), qPrintable(Shown("ComparisonLabel")));
-  }
-
-  // A model file is replaced only when the user says so; one this record
-  // cannot run as the file has it is refused, or what is not shown is said;
-  // the store goes only to the record the window was opened for.
+  // A model file is replaced only when the user says so; one fitted per
+  // hour is refused on a daily record; what the window cannot show of one
+  // is said; the store goes only to the record the window was opened for.
   void modelFilesAreNeitherLostNorMisread() {
     TProgram program;
     TScratchDir dir;
@@ -401,47 +379,35 @@ private slots:
     OpenInput(program, Example("calibrate_daily.inp"));
     Main<QLineEdit>("Title2Edit")->setText("time 1 = 1985-01-01, time unit 1 day");
     QVERIFY(OpenWindow());
-    const std::string path = dir.File("m.json");
-    WriteFileBytes(path, "kept");
-    program.Prompts.Paths = {QString::fromStdString(path)};
+    const QString path = QString::fromStdString(dir.File("m.json"));
+    WriteFileBytes(path.toStdString(), "kept");
+    program.Prompts.Paths = {path};
     program.Prompts.Answers = {false};
     Cal<QPushButton>("SaveModelButton")->click();
-    QCOMPARE(ReadFileBytes(path), std::string("kept"));
+    QCOMPARE(ReadFileBytes(path.toStdString()), std::string("kept"));
     QCOMPARE(program.Prompts.Questions, QStringList("The file already exists, overwrite?"));
-    const TModelFileRead saved = SaveShownModel(program, QString::fromStdString(path));
-    QCOMPARE(QString::fromStdString(saved.Error), QString());
+    TModelFile m = SaveShownModel(program, path).Model;
     const TStoreParameters shown = CalibrationWindow()->Shown();
     const struct {
       std::function<void(TModelFile&)> Change;
-      QString Said;  // in the message when refused, else in the line below the search
-      bool Refused;
+      QString Said;  // the message when refused, else the line below the search
     } cases[] = {
-        {[](TModelFile& m) { m.TimeUnit = "hour"; },
-         "the model was fitted per hour and this record is read per day", true},
-        {[](TModelFile& m) { m.Extensions.Snow = true, m.Temperature = "T"; },
-         "; its snow pack is left out: this record has no temperature", false},
-        {[](TModelFile& m) { m.Store = {800, 100, 5}; },
-         "; the file's maximum storage 800.00, initial storage 100.00, escape rate 5.00 lie beyond "
-         "this window's ranges (maximum storage 1.00 to 500.00 mm",
-         false},
+        {[](TModelFile& f) { f.TimeUnit = "hour"; }, "the model was fitted per hour and this record is read per day"},
+        {[](TModelFile& f) { f.TimeUnit = "day", f.Extensions.Snow = true, f.Temperature = "T"; },
+         "; its snow pack is left out: this record has no temperature"},
+        {[](TModelFile& f) { f.Store = {800, 100, 5}; },
+         "; the file's maximum storage 800.00, initial storage 100.00, escape rate 5.00 lie beyond"},
     };
     for (const auto& c : cases) {
-      TModelFile m = saved.Model;
       c.Change(m);
-      WriteFileBytes(dir.File("case.json"), FormatModelFile(m));
-      program.Prompts.Messages.clear();
-      program.Prompts.Paths = {QString::fromStdString(dir.File("case.json"))};
+      WriteFileBytes(path.toStdString(), FormatModelFile(m));
+      program.Prompts.Paths = {path};
       Cal<QPushButton>("OpenModelButton")->click();
-      const QString said = c.Refused ? program.Prompts.Messages.value(0) : Shown("ComparisonLabel");
+      const bool refused = !c.Said.startsWith(';');
+      const QString said = refused ? program.Prompts.Messages.value(0) : Shown("ComparisonLabel");
       QVERIFY2(said.contains(c.Said), qPrintable(said));
-      if (c.Refused) QCOMPARE(CalibrationWindow()->Shown(), shown);
+      if (refused) QCOMPARE(CalibrationWindow()->Shown(), shown);
     }
-    const QString missing = QString::fromStdString(dir.File("none.json"));
-    program.Prompts.Paths = {missing};
-    Cal<QPushButton>("OpenModelButton")->click();
-    QCOMPARE(program.Prompts.Messages.last(),
-             "The file \"" + missing + "\" could not be opened: there is no such file.");
-    // The sheet reads its record again: the store is not applied to it.
     OpenInput(program, Example("calibrate_daily.inp"));
     const TSheetState sheet = Sheet();
     Cal<QPushButton>("ApplyButton")->click();

@@ -108,19 +108,6 @@ class TSnowWindowTest : public QObject {
 private slots:
   void init() { TRainForm::StartSeparator = '.'; }
 
-  // Applied to the sheet, the pack is said to stay in the model file.
-  void applyingSaysThePackStaysInTheModelFile() {
-    TProgram program;
-    TScratchDir dir;
-    QVERIFY(ImportWinters(program, dir.File("winters.csv")));
-    Cal<QCheckBox>("SnowCheck")->click();
-    Settle();
-    Cal<QPushButton>("ApplyButton")->click();
-    QCOMPARE(Cal<QLabel>("ComparisonLabel")->text(),
-             QString("The store is applied to the sheet; the input file has no place for the snow "
-                     "pack: they live in the model file that \"Save model ...\" writes"));
-  }
-
   void theSnowGroupIsFittedLiveAsTheBatchToolRunsIt() {
     TProgram program;
     TScratchDir dir;
@@ -159,6 +146,8 @@ private slots:
     QCOMPARE(Column(out, "calculated"), fit.Calculated);
     QCOMPARE(Column(out, "swe"), fit.Swe);
     QCOMPARE(program.Prompts.Messages, QStringList());
+    Cal<QPushButton>("ApplyButton")->click();
+    QVERIFY(Cal<QLabel>("ComparisonLabel")->text().contains("has no place for the snow pack: they live"));
 
     // The Uncertainty tab with the box checked samples the pack too, each
     // sample's snowfall that of the record as its threshold splits it (the

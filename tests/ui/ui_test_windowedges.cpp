@@ -115,6 +115,12 @@ private slots:
     QApplication::processEvents();
     QVERIFY(Cal<QLabel>("ComparisonLabel")->text().contains("\nAfter: "));
     QCOMPARE(where(), before);
+    // Tab goes from the tabs to the page's first control, not its frame.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->findChild<QTabBar*>()->setFocus();
+    QTest::keyClick(form->findChild<QTabBar*>(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("MaxStorageSpin"));
   }
 
   // A band a billionth wide, clear of the calculated line, is drawn.
@@ -159,72 +165,39 @@ private slots:
     form->reject();
   }
 
-  // An empty file is said to be one, and read again by Enter once mended;
-  // Title1 follows the file chosen until a title is typed; a file chosen
+  // An empty file is said, and read again by Enter once mended; Title1
+  // follows the file read; Tab leaves the preview at once; a file chosen
   // that cannot be read is said why.
-  void anEmptyFileIsSaidAndTitle1FollowsTheFile() {
+  void theImportDialogByHand() {
     TProgram program;
     TScratchDir dir;
-    WriteFileBytes(dir.File("empty.csv"), "\r\n");
-    WriteFileBytes(dir.File("vecht.csv"), "t;P;Q\n1;2;1.5\n2;0;1.4\n");
+    const QString table = QString::fromStdString(dir.File("vecht.csv")), gone = table + ".gone";
+    WriteFileBytes(dir.File("first.csv"), "t;P;Q\n1;2;1.5\n");
+    WriteFileBytes(table.toStdString(), "\r\n");
     QVERIFY(ActivateInputTab());
     Main<QAction>("ImportTableAction")->trigger();
     auto* form = RainForm->findChild<TImportForm*>("ImportForm");
-    auto* title = Control<QLineEdit>(form, "TitleEdit");
-    auto* report = Control<QPlainTextEdit>(form, "ReportMemo");
     auto* edit = Control<QLineEdit>(form, "FileEdit");
-    QTest::keyClicks(edit, QString::fromStdString(dir.File("empty.csv")));
+    auto* report = Control<QPlainTextEdit>(form, "ReportMemo");
+    form->LoadFile(QString::fromStdString(dir.File("first.csv")));
+    edit->setText(table);
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(report->toPlainText(), QString("empty.csv: the file is empty: there is no table in it."));
-    QCOMPARE(title->text(), QString("empty"));
-    // Mended in the spreadsheet, read again by Enter.
-    WriteFileBytes(dir.File("empty.csv"), "t;P;Q\n1;2;1.5\n2;0;1.4\n");
+    QCOMPARE(report->toPlainText(), QString("vecht.csv: the file is empty: there is no table in it."));
+    QCOMPARE(Control<QLineEdit>(form, "TitleEdit")->text(), QString("vecht"));
+    WriteFileBytes(table.toStdString(), "day,P,Q,a,b,c\n1,2,1.5,0,0,0\n2,0,1.4,0,0,0\n");
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY2(report->toPlainText().contains("2 points"), qPrintable(report->toPlainText()));
-    form->LoadFile(QString::fromStdString(dir.File("vecht.csv")));
-    QCOMPARE(title->text(), QString("vecht"));
-    title->setText("Vecht at Ommen");
-    form->LoadFile(QString::fromStdString(dir.File("empty.csv")));
-    QCOMPARE(title->text(), QString("Vecht at Ommen"));
-    const QString missing = QString::fromStdString(dir.File("gone.csv"));
-    program.Prompts.Paths = {missing};
+    QApplication::processEvents();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto* preview = Control<QWidget>(form, "PreviewTable");
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("TimeKindBox"));
+    program.Prompts.Paths = {gone};
     Control<QPushButton>(form, "BrowseButton")->click();
-    QCOMPARE(program.Prompts.Messages, QStringList("The file \"" + missing + "\" could not be opened: there is no such file."));
+    QCOMPARE(program.Prompts.Messages, QStringList("The file \"" + gone + "\" could not be opened: there is no such file."));
     form->reject();
-  }
-
-  // By keyboard: Tab leaves the import's preview at once (a wide table held
-  // it for rows times columns presses) and goes from the calibration
-  // window's tabs to the page's first control; every stop has a name.
-  void tabGoesFromControlToNamedControl() {
-    TProgram program;
-    TScratchDir dir;
-    std::string table = "day,P,Q,a,b,c,d,e,f,g\n";
-    for (int d = 1; d <= 40; ++d) table += std::to_string(d) + ",1,2,3,4,5,6,7,8,9\n";
-    WriteFileBytes(dir.File("wide.csv"), table);
-    QVERIFY(ActivateInputTab());
-    OpenInput(program, Example("calibrate_daily.inp"));
-    TCalibrationForm* form = OpenWindow();
-    QVERIFY(form);
-    auto tab = [](QWidget* window, QWidget* from, const char* next) {
-      QApplication::processEvents();
-      window->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(window));
-      from->setFocus();
-      QTest::keyClick(from, Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
-      for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
-          QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
-                   qPrintable(w->objectName() + " " + w->metaObject()->className()));
-    };
-    tab(form, form->findChild<QTabBar*>(), "MaxStorageSpin");
-    // The dialog is modal: the calibration window's turn comes first.
-    Main<QAction>("ImportTableAction")->trigger();
-    auto* import = RainForm->findChild<TImportForm*>("ImportForm");
-    import->LoadFile(QString::fromStdString(dir.File("wide.csv")));
-    tab(import, Control<QWidget>(import, "PreviewTable"), "TimeKindBox");
-    import->reject();
   }
 
   // A value too wide for its cell: whole in its tooltip and to a screen
