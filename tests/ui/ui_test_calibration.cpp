@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 #include "base/numformat.h"
@@ -369,9 +368,8 @@ private slots:
     QCOMPARE(CalibrationWindow()->Shown(), fit.Store);
   }
 
-  // A model file is replaced only when the user says so; one fitted per
-  // hour is refused on a daily record; what the window cannot show of one
-  // is said; the store goes only to the record the window was opened for.
+  // A model file is replaced only when the user says so, one per hour refused on a daily
+  // record, what is not shown of one said; the store goes to the window's record only.
   void modelFilesAreNeitherLostNorMisread() {
     TProgram program;
     TScratchDir dir;
@@ -389,7 +387,7 @@ private slots:
     TModelFile m = SaveShownModel(program, path).Model;
     const TStoreParameters shown = CalibrationWindow()->Shown();
     const struct {
-      std::function<void(TModelFile&)> Change;
+      void (*Change)(TModelFile&);
       QString Said;  // the message when refused, else the line below the search
     } cases[] = {
         {[](TModelFile& f) { f.TimeUnit = "hour"; }, "the model was fitted per hour and this record is read per day"},

@@ -165,9 +165,8 @@ private slots:
     form->reject();
   }
 
-  // An empty file is said, and read again by Enter once mended; Title1
-  // follows the file read; Tab leaves the preview at once; a file chosen
-  // that cannot be read is said why.
+  // An empty file said, read again by Enter once mended; Title1 follows the file; Tab leaves
+  // the preview at once; a file chosen that cannot be read is said why.
   void theImportDialogByHand() {
     TProgram program;
     TScratchDir dir;
