@@ -46,29 +46,6 @@ std::string Join(const std::vector<std::string>& lines) {
   return text;
 }
 
-// "maximum storage 100, initial storage 80, escape rate 2", as stored.
-QString Parameters(const TStoreParameters& s) {
-  return Text("maximum storage " + FormatParameter(s.MaxSto, 0) + ", initial storage " +
-              FormatParameter(s.IniSto, 0) + ", escape rate " + FormatParameter(s.MaxEsc, 0));
-}
-
-// ", slow flow share 0.25, reaction factor 0.0123" when the slow path is on.
-QString SlowPathText(const TExtensions& e) {
-  if (!e.SlowPath) return {};
-  return QString(", slow flow share %1, reaction factor %2")
-      .arg(FixedFigure(e.BaseShare, 3), FixedFigure(e.BaseAlpha, 4));
-}
-
-// ", snow pack: degree-day factor 2.658, memory weight 0.012, threshold 5.00
-// degrees C" when the pack is on; searched is whether it was asked for.
-QString SnowText(const TExtensions& e, bool searched) {
-  if (e.Snow)
-    return QString(", snow pack: degree-day factor %1, memory weight %2, threshold %3 degrees C")
-        .arg(FixedFigure(e.SnowFactor, 3), FixedFigure(e.SnowWeight, 3),
-             FixedFigure(e.SnowThreshold, 2));
-  return searched ? QString(", no snow pack (its degree-day factor 0)") : QString();
-}
-
 // The controls hold the best fit rounded to their decimals, and the window
 // draws the fit of what they hold. Where the rounding moves that fit (a
 // sensitive pack's weight can tip the determination to another alpha), the
@@ -126,6 +103,7 @@ TCalibrationForm* TCalibrationForm::Open(const TRunInput& record, const std::str
   auto* form =
       new TCalibrationForm(record, pet, DMQuorell ? DMQuorell->GetWorkPool() : nullptr, owner);
   form->Source = fileName;
+  if (RainForm) form->SheetRecord = RainForm->SheetRecord();
   if (!fileName.empty()) form->SnowGroup->SetFolder(QFileInfo(Text(fileName)).absolutePath());
   form->show();
   form->activateWindow();
@@ -165,7 +143,6 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   ComparisonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const int lines = Pet.Temperatures.empty() ? 3 : 5;
   ComparisonLabel->setMinimumHeight(lines * fontMetrics().lineSpacing() + 4);
-  QHBoxLayout* buttons = MakeButtonRow();
 
   // The fit by hand and by search on one page, how sure it is on another.
   FitPage = new QWidget(this);
@@ -180,6 +157,8 @@ TCalibrationForm::TCalibrationForm(const TRunInput& record, const TSheetPet& pet
   Tabs->setObjectName("CalibrationTabs");
   Tabs->addTab(Scrolling(FitPage), "F&it");
   Tabs->addTab(Uncertainty, "&Uncertainty");
+  // Made after the pages: Tab reaches the buttons below them last.
+  QHBoxLayout* buttons = MakeButtonRow();
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ChartViews, 1);
@@ -403,7 +382,7 @@ void TCalibrationForm::CalibrationFinished() {
     const bool snow = FShownExtensions.Snow;
     auto describe = [&](const TCalibrationPoint& p) {
       return QString("%1 %2 (%3%4%5; reservoirs %6, alpha %7)")
-          .arg(name, p.Valid ? FixedFigure(p.Objective, 4) : QString("-"), Parameters(p.Store),
+          .arg(name, p.Valid ? FixedFigure(p.Objective, 4) : QString("-"), StoreText(p.Store),
                SlowPathText(p.Extensions), SnowText(p.Extensions, snow))
           .arg(p.NrOfRes)
           .arg(FixedFigure(p.Alpha, 3));
@@ -458,108 +437,16 @@ void TCalibrationForm::SetCalibrating(bool on) {
   }
 }
 
-namespace {
-
-const TFileDialogSpec ModelSaveDialog{"ModelSaveDialog", true, "json", "Model files (*.json)|*.json", ""};
-const TFileDialogSpec ModelOpenDialog{"ModelOpenDialog", false, "json", "Model files (*.json)|*.json", ""};
-
-}  // namespace
-
-// The dialogs start where the last model file was, or beside the sheet's file.
-QString TCalibrationForm::ChooseModelFile(TFileDialogSpec dialog) {
-  dialog.InitialDir = !ModelFolder.isEmpty() ? ModelFolder
-                      : Source.empty()       ? QString()
-                                             : QFileInfo(Text(Source)).absolutePath();
-  const QString path = ExecuteFileDialog(dialog);
-  if (!path.isEmpty()) ModelFolder = QFileInfo(path).absolutePath();
-  return path;
-}
-
-// The fit shown, as the batch tool's calibrate writes a model file.
-void TCalibrationForm::SaveModelButtonClick() {
-  const TLiveFit& f = FLastFit;
-  if (!f.Valid) {
-    Prompts().ShowMessage("The parameters shown give no fit: there is no model to save");
-    return;
-  }
-  const QString path = ChooseModelFile(ModelSaveDialog);
-  if (path.isEmpty()) return;
-  TModelFile m;
-  m.Store = f.Store;
-  m.Extensions = f.Extensions;
-  if (f.Extensions.Evaporation) m.Pet = Pet.Column;
-  if (f.Extensions.Snow) {
-    m.Temperature = Pet.TemperatureColumns[0];
-    m.TMin = Pet.TemperatureColumns[1];
-    m.TMax = Pet.TemperatureColumns[2];
-  }
-  m.Reservoirs = f.NrOfRes;
-  m.Alpha = f.Alpha;
-  m.Objective = InfoOf(static_cast<TCriterion>(ObjectiveBox->currentData().toInt())).Key;
-  const auto dates = RecordDatesOf(Record.Title2);
-  if (dates) m.TimeUnit = dates->UnitSeconds == SecondsPerHour ? "hour" : "day";
-  if (!f.Time.empty()) {
-    m.First = dates ? dates->DateOf(f.Time.front()) : FormatGeneral(f.Time.front(), '.');
-    m.Last = dates ? dates->DateOf(f.Time.back()) : FormatGeneral(f.Time.back(), '.');
-  }
-  m.Points = static_cast<int>(f.Time.size());
-  m.Source = Source;
-  for (const auto& info : Criteria) m.Criteria.emplace_back(info.Key, f.Fit[info.Id]);
-  std::string error;
-  if (!WriteFileAtomically(path.toStdString(), FormatModelFile(m), &error, true)) {
-    Prompts().ShowMessage("The file \"" + path + "\" could not be written: " + Text(error));
-    return;
-  }
-  ShowFigure(ComparisonLabel, "Model saved in " + path);
-}
-
-// A model file's store shown and fitted to this record; its reservoirs and
-// alpha are this record's own again.
-void TCalibrationForm::OpenModelButtonClick() {
-  const QString path = ChooseModelFile(ModelOpenDialog);
-  if (path.isEmpty()) return;
-  const auto bytes = ReadWholeFile(path.toStdString());
-  if (!bytes) {
-    Prompts().ShowMessage("The file \"" + path + "\"could not be opened. It may be damaged or in use by another program.");
-    return;
-  }
-  const TModelFileRead read = ReadModelFile(*bytes);
-  if (!read.Error.empty()) {
-    Prompts().ShowMessage(path + ": " + Text(read.Error));
-    return;
-  }
-  if (const int index = ObjectiveBox->findText(
-          InfoOf(CriterionByKey(read.Model.Objective).value_or(TCriterion::RSquare)).Name);
-      index >= 0)
-    ObjectiveBox->setCurrentIndex(index);
-  const TExtensions& e = read.Model.Extensions;
-  ShowModel(e, read.Model.Store);
-  // The escape follows this record's evaporation, scaled by its own mean.
-  const QString left = e.Evaporation && !ExtensionsGroup->EvaporationAvailable()
-                           ? QString("; its evaporation is left out: this record has none (import "
-                                     "the table with its PET column)")
-                           : QString();
-  ShowFigure(ComparisonLabel,
-             "Model opened from " + path + ": " + Parameters(FShown) + SlowPathText(e) +
-                 SnowText(FShownExtensions, false) + left);
-}
-
-void TCalibrationForm::ApplyButtonClick() {
-  if (!RainForm) return;
-  RainForm->ApplyStoreParameters(FShown);
-  // The input file holds the store only.
-  if (FShownExtensions.Any())
-    ShowFigure(ComparisonLabel,
-               "The store is applied to the sheet; the input file has no place for the " +
-                   QString(FShownExtensions.SlowPath && FShownExtensions.Evaporation
-                               ? "slow flow path and the evaporation"
-                           : FShownExtensions.SlowPath ? "slow flow path"
-                                                       : "evaporation") +
-                   ": they live in the model file that \"Save model ...\" writes");
-}
-
 void TCalibrationForm::closeEvent(QCloseEvent* event) {
-  // Closed while searching: the search stops, and the window goes when it has.
+  // Closed while searching: the search stops, and the window goes when it
+  // has; the user says so first, for the work so far is lost.
+  const char* running = Search.Running()            ? "A calibration"
+                        : Uncertainty->Sampling() ? "A sampling"
+                                                  : nullptr;
+  if (running && !Prompts().AskYesNo(QString(running) + " is running: stop it and close the window?")) {
+    event->ignore();
+    return;
+  }
   Uncertainty->StopAndWait();
   Search.StopAndWait();
   event->accept();

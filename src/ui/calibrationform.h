@@ -118,6 +118,7 @@ private:
   void SaveModelButtonClick();
   void OpenModelButtonClick();
   QString ChooseModelFile(TFileDialogSpec dialog);
+  std::string TimeUnit() const;
   void ProgressReport(int evaluations, int planned, const std::string& best);
   void CalibrationFinished();
   void SetCalibrating(bool on);
@@ -127,6 +128,8 @@ private:
   const TRunInput Record;
   // The sheet's file, named as the source of a model saved.
   std::string Source;
+  // The sheet's record this window was opened for (TRainForm::SheetRecord).
+  int SheetRecord = 0;
   QString ModelFolder;
   // The determination's record of it, and the threads that fit it.
   const TRecord Data;

@@ -162,6 +162,9 @@ QWidget* TCalibrationForm::Scrolling(QWidget* page) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(page);
+  // The page's controls take the keyboard and scroll into view; the frame
+  // itself is no stop of Tab.
+  scroll->setFocusPolicy(Qt::NoFocus);
   return scroll;
 }
 

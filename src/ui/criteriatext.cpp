@@ -30,3 +30,23 @@ QString RunCriteriaText(const TFitCriteria& fit) {
   }
   return text;
 }
+
+QString StoreText(const TStoreParameters& s) {
+  return QString::fromStdString("maximum storage " + FormatParameter(s.MaxSto, 0) + ", initial storage " +
+                                FormatParameter(s.IniSto, 0) + ", escape rate " +
+                                FormatParameter(s.MaxEsc, 0));
+}
+
+QString SlowPathText(const TExtensions& e) {
+  if (!e.SlowPath) return {};
+  return QString(", slow flow share %1, reaction factor %2")
+      .arg(FixedFigure(e.BaseShare, 3), FixedFigure(e.BaseAlpha, 4));
+}
+
+QString SnowText(const TExtensions& e, bool searched) {
+  if (e.Snow)
+    return QString(", snow pack: degree-day factor %1, memory weight %2, threshold %3 degrees C")
+        .arg(FixedFigure(e.SnowFactor, 3), FixedFigure(e.SnowWeight, 3),
+             FixedFigure(e.SnowThreshold, 2));
+  return searched ? QString(", no snow pack (its degree-day factor 0)") : QString();
+}

@@ -1,5 +1,6 @@
 #include "ui/importform.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -55,6 +56,20 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& accessible
   return edit;
 }
 
+// The first rows as read. Tab leaves it for the next control (the arrows
+// go from cell to cell): a table of many columns held the keyboard for
+// rows times columns presses.
+QTableWidget* MakePreview(QWidget* parent) {
+  auto* table = new QTableWidget(parent);
+  table->setObjectName("PreviewTable");
+  table->setAccessibleName("First rows as read");
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);
+  if (auto* corner = table->findChild<QAbstractButton*>()) corner->setAccessibleName("Select every cell");
+  table->setMinimumHeight(180);
+  return table;
+}
+
 }  // namespace
 
 TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) {
@@ -105,11 +120,7 @@ TImportForm::TImportForm(QWidget* parent, bool determination) : QDialog(parent) 
   label("Dates &written as", DateFormatBox, 2);
   grid->addWidget(DateFormatBox, row++, 3, 1, 3);
 
-  PreviewTable = new QTableWidget(this);
-  PreviewTable->setObjectName("PreviewTable");
-  PreviewTable->setAccessibleName("First rows as read");
-  PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  PreviewTable->setMinimumHeight(180);
+  PreviewTable = MakePreview(this);
   grid->addWidget(PreviewTable, row++, 0, 1, 6);
 
   CreateColumnRows(grid, row);
@@ -276,7 +287,7 @@ void TImportForm::BrowseButtonClick() {
 void TImportForm::LoadFile(const QString& path) {
   const auto bytes = ReadWholeFile(path.toStdString());
   if (!bytes) {
-    Prompts().ShowMessage("The file \"" + path + "\" could not be opened.");
+    Prompts().ShowMessage(CannotOpenText(path));
     return;
   }
   Take(path, *bytes);
@@ -284,10 +295,12 @@ void TImportForm::LoadFile(const QString& path) {
 
 // Enter in the file field reads the path typed, and goes no further: the
 // dialog's OK would otherwise take the table before its preview was seen.
+// It reads the file shown again too: it may have been mended since.
 bool TImportForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FileEdit && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Path.clear();
       FileEditExit();
       return true;
     }
@@ -314,17 +327,19 @@ void TImportForm::FileEditExit() {
   PreviewTable->setRowCount(0);
   PreviewTable->setColumnCount(0);
   Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
-  ReportMemo->setPlainText("The file \"" + path + "\" could not be opened: " +
-                           (info.isDir()     ? "it is a folder."
-                            : !info.exists() ? "there is no such file."
-                                             : "it cannot be read."));
+  ReportMemo->setPlainText(CannotOpenText(path));
 }
 
 void TImportForm::Take(const QString& path, const std::string& bytes) {
   Bytes = bytes;
   Path = path;
   FileEdit->setText(path);
-  if (TitleEdit->text().isEmpty()) TitleEdit->setText(QFileInfo(path).completeBaseName());
+  // Title1 names the file chosen, also after another was chosen first,
+  // until the user types a title of his own.
+  if (TitleEdit->text().isEmpty() || TitleEdit->text() == FileTitle) {
+    FileTitle = QFileInfo(path).completeBaseName();
+    TitleEdit->setText(FileTitle);
+  }
   ShowPreview();
   FillColumnBoxes();
   OptionsChanged();
@@ -512,6 +527,10 @@ void TImportForm::ShowReport() {
   ok->setEnabled(false);
   if (Bytes.empty() && Path.isEmpty()) {
     ReportMemo->setPlainText("Type the path of a table, or choose one with Browse ...");
+    return;
+  }
+  if (Bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+    ReportMemo->setPlainText(QFileInfo(Path).fileName() + ": the file is empty: there is no table in it.");
     return;
   }
   Chosen = GatherOptions();

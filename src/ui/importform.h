@@ -93,6 +93,7 @@ private:
 
   std::string Bytes;
   QString Path;
+  QString FileTitle;  // the Title1 given from the file's name
   std::vector<std::string> ColumnNames;  // of the preview, for the boxes
   TTableImportOptions Chosen;
   TTableImport Read;

@@ -94,6 +94,14 @@ QString ExecuteFileDialog(const TFileDialogSpec& dialog) {
   return path;
 }
 
+QString CannotOpenText(const QString& path) {
+  const QFileInfo info(path);
+  return "The file \"" + path + "\" could not be opened: " +
+         (info.isDir()     ? "it is a folder."
+          : !info.exists() ? "there is no such file."
+                           : "it cannot be read.");
+}
+
 void TWindowDialogs::ShowMessage(const std::string& text) {
   Prompts().ShowMessage(FromFileText(text));
 }

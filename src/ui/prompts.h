@@ -39,6 +39,11 @@ void SetPrompts(TPrompts* prompts);
 // file name that has none. Empty when cancelled.
 QString ExecuteFileDialog(const TFileDialogSpec& dialog);
 
+// Why a file chosen cannot be read, as the windows say it: "The file
+// "/data/m.json" could not be opened: there is no such file." (or "it is a
+// folder.", "it cannot be read.").
+QString CannotOpenText(const QString& path);
+
 // The core's user: messages and questions through the prompts; the count
 // of points a determination read goes to onPointsRead.
 class TWindowDialogs : public TUserDialogs {

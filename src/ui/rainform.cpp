@@ -324,6 +324,9 @@ bool TRainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TRainForm::closeEvent(QCloseEvent* event) {
   event->ignore();
+  // The program ends from the finish window: a search or a sampling of the
+  // calibration window is ended first, when the user says so.
+  if (CalibrationWindow && !CalibrationWindow->close()) return;
   FinishForm->show();
   FinishForm->raise();
   FinishForm->activateWindow();

@@ -69,6 +69,10 @@ public:
   // The pre-reservoir parameters of the calibration window put into the
   // sheet's fields, each taken through the field's own check.
   void ApplyStoreParameters(const TStoreParameters& store);
+  // Counts the records the sheet has held (a file opened, a table
+  // imported, the option changed): a calibration window applies its store
+  // only to the record it was opened for.
+  int SheetRecord() const { return FSheetRecord; }
 
   // What the window holds, for those who watch it.
   bool DataEntered() const { return FDataEntered; }
@@ -284,6 +288,7 @@ private:
     std::vector<double> Temperatures;
     std::array<std::string, 3> TemperatureColumns;  // mean, least, greatest
   } ImportedPet;
+  int FSheetRecord = 0;
 
   void CreateMenuAndActions();
   void CreateIntroTab();

@@ -100,7 +100,8 @@ void TRainForm::CalibrateActionExecute() {
     return;
   }
   // One window at a time, of the sheet as it is now.
-  if (CalibrationWindow) CalibrationWindow->close();
+  // A search or a sampling running there goes on when the user says so.
+  if (CalibrationWindow && !CalibrationWindow->close()) return;
   CalibrationWindow = TCalibrationForm::Open(
       *record, dm.FileName, this, PetOf(ImportedPet.Times, ImportedPet.Values, ImportedPet.Temperatures,
                                            ImportedPet.Column, ImportedPet.TemperatureColumns, *record));

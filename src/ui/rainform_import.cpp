@@ -54,6 +54,7 @@ void TRainForm::ApplyImportedTable(const TImportForm& form) {
   FDataEntered = true;
   FillSheet();
   ImportedPet = {};
+  ++FSheetRecord;
   if (analysis && read.Pets.size() == n) {
     ImportedPet.Times = read.Times;
     ImportedPet.Values = read.Pets;

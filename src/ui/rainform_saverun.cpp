@@ -198,6 +198,7 @@ void TRainForm::InputOpenActionExecute() {
   FDataEntered = true;
   SetDialogFolders(FolderOf(path));
   ImportedPet = {};
+  ++FSheetRecord;
   FillSheet();
 }
 

@@ -305,12 +305,12 @@ void TSnowGroup::UseCurve(std::vector<double> curve, const QString& file) {
 
 void TSnowGroup::HypsometryButtonClick() {
   const QString path = ExecuteFileDialog(
-      {"HypsometryOpenDialog", false, "", "Text files (*.txt)|*.txt|All files (*)|*", Folder});
+      {"HypsometryOpenDialog", false, "", "Text files (*.txt);;All files (*)|*.txt", Folder});
   if (path.isEmpty()) return;
   Folder = QFileInfo(path).absolutePath();
   const auto bytes = ReadWholeFile(path.toStdString());
   if (!bytes) {
-    Prompts().ShowMessage("The file \"" + path + "\" could not be opened.");
+    Prompts().ShowMessage(CannotOpenText(path));
     return;
   }
   const THypsometry h = ParseHypsometry(*bytes);

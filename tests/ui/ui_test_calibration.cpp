@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
@@ -365,6 +366,51 @@ private slots:
     QCOMPARE(program.Prompts.Messages.size(), 1);
     QVERIFY(program.Prompts.Messages.front().contains("the key \"format\" is missing"));
     QCOMPARE(CalibrationWindow()->Shown(), fit.Store);
+  }
+
+  // A model file is replaced only when the user says so, one per hour refused on a daily
+  // record, what is not shown of one said; the store goes to the window's record only.
+  void modelFilesAreNeitherLostNorMisread() {
+    TProgram program;
+    TScratchDir dir;
+    QVERIFY(ActivateInputTab());
+    OpenInput(program, Example("calibrate_daily.inp"));
+    Main<QLineEdit>("Title2Edit")->setText("time 1 = 1985-01-01, time unit 1 day");
+    QVERIFY(OpenWindow());
+    const QString path = QString::fromStdString(dir.File("m.json"));
+    WriteFileBytes(path.toStdString(), "kept");
+    program.Prompts.Paths = {path};
+    program.Prompts.Answers = {false};
+    Cal<QPushButton>("SaveModelButton")->click();
+    QCOMPARE(ReadFileBytes(path.toStdString()), std::string("kept"));
+    QCOMPARE(program.Prompts.Questions, QStringList("The file already exists, overwrite?"));
+    TModelFile m = SaveShownModel(program, path).Model;
+    const TStoreParameters shown = CalibrationWindow()->Shown();
+    const struct {
+      void (*Change)(TModelFile&);
+      QString Said;  // the message when refused, else the line below the search
+    } cases[] = {
+        {[](TModelFile& f) { f.TimeUnit = "hour"; }, "the model was fitted per hour and this record is read per day"},
+        {[](TModelFile& f) { f.TimeUnit = "day", f.Extensions.Snow = true, f.Temperature = "T"; },
+         "; its snow pack is left out: this record has no temperature"},
+        {[](TModelFile& f) { f.Store = {800, 100, 5}; },
+         "; the file's maximum storage 800.00, initial storage 100.00, escape rate 5.00 lie beyond"},
+    };
+    for (const auto& c : cases) {
+      c.Change(m);
+      WriteFileBytes(path.toStdString(), FormatModelFile(m));
+      program.Prompts.Paths = {path};
+      Cal<QPushButton>("OpenModelButton")->click();
+      const bool refused = !c.Said.startsWith(';');
+      const QString said = refused ? program.Prompts.Messages.value(0) : Shown("ComparisonLabel");
+      QVERIFY2(said.contains(c.Said), qPrintable(said));
+      if (refused) QCOMPARE(CalibrationWindow()->Shown(), shown);
+    }
+    OpenInput(program, Example("calibrate_daily.inp"));
+    const TSheetState sheet = Sheet();
+    Cal<QPushButton>("ApplyButton")->click();
+    QCOMPARE(Sheet(), sheet);
+    QVERIFY(program.Prompts.Messages.last().startsWith("The sheet holds another record"));
   }
 
   // The Tools menu holds the entry, the very action of the button.

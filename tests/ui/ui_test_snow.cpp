@@ -146,6 +146,8 @@ private slots:
     QCOMPARE(Column(out, "calculated"), fit.Calculated);
     QCOMPARE(Column(out, "swe"), fit.Swe);
     QCOMPARE(program.Prompts.Messages, QStringList());
+    Cal<QPushButton>("ApplyButton")->click();
+    QVERIFY(Cal<QLabel>("ComparisonLabel")->text().contains("has no place for the snow pack: they live"));
 
     // The Uncertainty tab with the box checked samples the pack too, each
     // sample's snowfall that of the record as its threshold splits it (the

@@ -29,6 +29,7 @@
 #include "model/routing.h"
 #include "ui/calibration_support.h"
 #include "ui/calibrationform.h"
+#include "ui/finishform.h"
 #include "ui/rainform.h"
 #include "ui/ui_support.h"
 #include "ui/uncertaintypanel.h"
@@ -206,6 +207,13 @@ private slots:
     Panel()->SetHook({});
     Cal<QPushButton>("SampleButton")->click();
     QVERIFY(Panel()->Sampling());
+    // Asked first, also by the program's exit: No goes on sampling.
+    program.Prompts.Answers = {false, false};
+    Cal<QPushButton>("CloseButton")->click();
+    RainForm->close();
+    QVERIFY(CalibrationWindow() && Panel()->Sampling() && !FinishForm->isVisible());
+    QCOMPARE(program.Prompts.Questions,
+             QStringList(2, "A sampling is running: stop it and close the window?"));
     Cal<QPushButton>("CloseButton")->click();
     QVERIFY(!CalibrationWindow());
     QCOMPARE(Sheet(), sheet);

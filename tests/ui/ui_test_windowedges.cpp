@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
 #include <cmath>
@@ -114,6 +115,12 @@ private slots:
     QApplication::processEvents();
     QVERIFY(Cal<QLabel>("ComparisonLabel")->text().contains("\nAfter: "));
     QCOMPARE(where(), before);
+    // Tab goes from the tabs to the page's first control, not its frame.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->findChild<QTabBar*>()->setFocus();
+    QTest::keyClick(form->findChild<QTabBar*>(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("MaxStorageSpin"));
   }
 
   // A band a billionth wide, clear of the calculated line, is drawn.
@@ -155,6 +162,40 @@ private slots:
     emit edit->editingFinished();  // as leaving the field does
     QCOMPARE(report->toPlainText(), "The file \"" + missing + "\" could not be opened: there is no such file.");
     QVERIFY(!ok->isEnabled() && program.Prompts.Messages.isEmpty());
+    form->reject();
+  }
+
+  // An empty file said, read again by Enter once mended; Title1 follows the file; Tab leaves
+  // the preview at once; a file chosen that cannot be read is said why.
+  void theImportDialogByHand() {
+    TProgram program;
+    TScratchDir dir;
+    const QString table = QString::fromStdString(dir.File("vecht.csv")), gone = table + ".gone";
+    WriteFileBytes(dir.File("first.csv"), "t;P;Q\n1;2;1.5\n");
+    WriteFileBytes(table.toStdString(), "\r\n");
+    QVERIFY(ActivateInputTab());
+    Main<QAction>("ImportTableAction")->trigger();
+    auto* form = RainForm->findChild<TImportForm*>("ImportForm");
+    auto* edit = Control<QLineEdit>(form, "FileEdit");
+    auto* report = Control<QPlainTextEdit>(form, "ReportMemo");
+    form->LoadFile(QString::fromStdString(dir.File("first.csv")));
+    edit->setText(table);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(report->toPlainText(), QString("vecht.csv: the file is empty: there is no table in it."));
+    QCOMPARE(Control<QLineEdit>(form, "TitleEdit")->text(), QString("vecht"));
+    WriteFileBytes(table.toStdString(), "day,P,Q,a,b,c\n1,2,1.5,0,0,0\n2,0,1.4,0,0,0\n");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY2(report->toPlainText().contains("2 points"), qPrintable(report->toPlainText()));
+    QApplication::processEvents();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto* preview = Control<QWidget>(form, "PreviewTable");
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("TimeKindBox"));
+    program.Prompts.Paths = {gone};
+    Control<QPushButton>(form, "BrowseButton")->click();
+    QCOMPARE(program.Prompts.Messages, QStringList("The file \"" + gone + "\" could not be opened: there is no such file."));
     form->reject();
   }
 
