@@ -98,6 +98,17 @@ TEST(BandFigures, UnboundedMembersJudged) {
   EXPECT_TRUE(std::isinf(j.All.RelativeWidth) && std::isinf(j.All.Crps));
 }
 
+// A chain that never moved makes R-hat astronomical: said as such.
+TEST(PosteriorChains, WorstRhatAsShown) {
+  const std::pair<std::vector<double>, const char*> cases[] = {
+      {{}, "0.000"}, {{1.05, 1.1849}, "1.185"}, {{1.1, 999.9}, "999.900"}, {{1.1, 3.006e15}, "above 1000"}};
+  for (const auto& [rhat, shown] : cases) {
+    TDreamChains c;
+    c.Rhat = rhat;
+    EXPECT_EQ(c.WorstRhatText(), shown);
+  }
+}
+
 // The posterior figure's histogram: bins on the scale sampled, a whole
 // number a bin each, draws that are no number left out, by hand.
 TEST(PosteriorMarginal, BinsAndQuantilesByHand) {

@@ -207,11 +207,9 @@ TPredictivePicture PictureOf(const char* name, const TValidationData& data,
 }
 
 void PrintChains(const char* what, const char* runs, const TDreamChains& c, bool advise = true) {
-  double worst = 0;
-  for (double r : c.Rhat) worst = std::max(worst, r);
   std::cout << what << c.Evaluations << runs << c.States.size() << " chains of " << c.Steps
             << " steps, acceptance " << FormatFixed(100 * c.AcceptanceRate(), 0, 1)
-            << " %, largest R-hat " << FormatFixed(worst, 0, 3)
+            << " %, largest R-hat " << c.WorstRhatText()
             << (c.Converged ? " (all below 1.2)"
                             : advise ? " (not all below 1.2: give more --samples)" : "")
             << "\n";

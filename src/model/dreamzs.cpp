@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+
+#include "base/numformat.h"
 #include <random>
 
 #include "model/errormodel.h"
@@ -256,4 +258,10 @@ TDreamChains SampleDreamZs(std::size_t dims, const TLogDensity& logDensity,
   out.Converged = std::all_of(out.Rhat.begin(), out.Rhat.end(),
                               [&](double r) { return r < settings.RhatLimit; });
   return out;
+}
+
+std::string TDreamChains::WorstRhatText() const {
+  double worst = 0;
+  for (double r : Rhat) worst = std::max(worst, r);
+  return worst < 1000 ? FormatFixed(worst, 0, 3) : "above 1000";
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 class TWorkPool;
@@ -50,6 +51,10 @@ struct TDreamChains {
   double AcceptanceRate() const {
     return Proposals > 0 ? static_cast<double>(Accepted) / Proposals : 0;
   }
+  // The largest R-hat as the batch tool and the window show it: three
+  // decimals, or "above 1000" where a chain has not moved (its own
+  // variance near 0 makes the statistic astronomical).
+  std::string WorstRhatText() const;
   std::span<const double> State(std::size_t chain, std::size_t step) const {
     return std::span<const double>(States[chain]).subspan(step * Dims, Dims);
   }

@@ -156,8 +156,6 @@ void TUncertaintyPanel::BayesFinished() {
   const TPredictiveBands& p = FPredictive;
   FJudgement = JudgePredictive(Record.Runoff, p.Q05, p.Q25, p.Q75, p.Q95, p.Pit, p.Crps, Used.WarmUp);
   const TDreamChains& c = FPosterior->Chains;
-  double worst = 0;
-  for (double r : c.Rhat) worst = std::max(worst, r);
   // Staged, the runs of the first stage count too.
   const int runs = c.Evaluations + FPosterior->FirstChains.Evaluations;
   ShowFigure(SampleProgress, QString("%1 model runs").arg(runs));
@@ -165,7 +163,7 @@ void TUncertaintyPanel::BayesFinished() {
              QString("Posterior of %1 model runs in %2 chains, acceptance %3, largest R-hat %4%5")
                  .arg(runs)
                  .arg(c.States.size())
-                 .arg(Percent(c.AcceptanceRate()), FixedFigure(worst, 3),
+                 .arg(Percent(c.AcceptanceRate()), QString::fromStdString(c.WorstRhatText()),
                       c.Converged ? "" : " (above 1.2: sample more)"));
   const TBandFigures& all = FJudgement.All;
   ShowFigure(ContainingLabel, "Containing ratio " + Percent(all.Inside90) +
