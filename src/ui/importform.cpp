@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -378,68 +377,6 @@ void TImportForm::ShowPreview() {
                             new QTableWidgetItem(QString::fromStdString(preview.Cells[r][c])));
   }
   PreviewTable->setVerticalHeaderLabels(lines);
-}
-
-void TImportForm::FillColumnBoxes() {
-  Filling = true;
-  QStringList names{"(none)"};
-  for (const auto& name : ColumnNames) names << QString::fromStdString(name);
-  for (QComboBox* box : {TimeColumnBox, YearBox, MonthBox, DayBox, RainBox, RunoffBox, PetBox,
-                         TemperatureBox, TminBox, TmaxBox}) {
-    box->clear();
-    box->addItems(names);
-  }
-  // A first guess a user corrects where needed: by the names of the
-  // header, else a date or time first, then rain, then runoff. A name that
-  // is a whole key wins over one that holds a key: data sets name their
-  // columns P, E, Q and T, and "E" must not pass for runoff nor "T" for time.
-  auto find = [&](std::initializer_list<const char*> keys,
-                  std::initializer_list<const char*> whole = {}) -> int {
-    for (std::size_t c = 0; c < ColumnNames.size(); ++c) {
-      // The name without a unit after it: "Q (mm)" is Q.
-      const QString name =
-          QString::fromStdString(ColumnNames[c]).section(QRegularExpression("[(\\[]"), 0, 0).trimmed().toLower();
-      for (const char* key : whole)
-        if (name == key) return static_cast<int>(c) + 1;
-    }
-    for (std::size_t c = 0; c < ColumnNames.size(); ++c) {
-      const QString name = QString::fromStdString(ColumnNames[c]).toLower();
-      for (const char* key : keys)
-        if (name.contains(key)) return static_cast<int>(c) + 1;
-    }
-    return 0;
-  };
-  const int date = find({"date", "datum"});
-  const int year = find({"year", "yyyy"}), month = find({"month", "mm"}), day = find({"day", "dd"});
-  const int columns = static_cast<int>(ColumnNames.size());
-  if (year && month && day && !date) {
-    TimeKindBox->setCurrentIndex(YearMonthDay);
-    YearBox->setCurrentIndex(year);
-    MonthBox->setCurrentIndex(month);
-    DayBox->setCurrentIndex(day);
-  } else if (date) {
-    TimeKindBox->setCurrentIndex(DateColumn);
-    TimeColumnBox->setCurrentIndex(date);
-  } else {
-    TimeKindBox->setCurrentIndex(columns >= 3 ? TimeColumn : ByRow);
-    TimeColumnBox->setCurrentIndex(columns >= 3 ? 1 : 0);
-  }
-  int rain = find({"rain", "prec", "prcp", "p_mm", "neersl"}, {"p", "ptot"});
-  int runoff = find({"runoff", "flow", "discharge", "q_mm", "qobs", "afvoer"}, {"q", "qmm"});
-  const int used = std::max({TimeKindBox->currentIndex() == YearMonthDay ? day : 0,
-                             TimeColumnBox->currentIndex(), 0});
-  if (!rain) rain = std::min(used + 1, columns);
-  if (!runoff) runoff = std::min(rain + 1, columns);
-  RainBox->setCurrentIndex(rain);
-  RunoffBox->setCurrentIndex(runoff);
-  // Evaporation only by its name: a guessed column would change the model.
-  PetBox->setCurrentIndex(find({"pet", "evap", "etp", "pe_mm"}, {"e", "ep", "pe"}));
-  const int tmin = find({"tmin", "t_min"}), tmax = find({"tmax", "t_max"});
-  TemperatureBox->setCurrentIndex(find({"tmean", "t_mean", "temp", "tair"}, {"t", "ta"}));
-  TminBox->setCurrentIndex(tmin && tmax ? tmin : 0);
-  TmaxBox->setCurrentIndex(tmin && tmax ? tmax : 0);
-  if (tmin && tmax) TemperatureBox->setCurrentIndex(0);
-  Filling = false;
 }
 
 TTableImportOptions TImportForm::GatherOptions() const {

@@ -193,6 +193,14 @@ private slots:
     preview->setFocus();
     QTest::keyClick(preview, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("TimeKindBox"));
+    // The time unit follows the dates of each file read: hours, then days.
+    for (const auto& [text, unit] : {std::pair{"date,P,Q\n2004-01-01 00:00,0,1\n2004-01-01 01:00,0,1\n", "hour"},
+                                     std::pair{"date,P,Q\n2004-01-01,0,1\n2004-01-02,0,1\n", "day"}}) {
+      WriteFileBytes(dir.File("timed.csv"), text);
+      form->LoadFile(QString::fromStdString(dir.File("timed.csv")));
+      QCOMPARE(Control<QComboBox>(form, "TimeUnitBox")->currentText(), QString(unit));
+      QVERIFY2(report->toPlainText().contains(QString("every 1 ") + unit), qPrintable(report->toPlainText()));
+    }
     program.Prompts.Paths = {gone};
     Control<QPushButton>(form, "BrowseButton")->click();
     QCOMPARE(program.Prompts.Messages, QStringList("The file \"" + gone + "\" could not be opened: there is no such file."));
