@@ -53,6 +53,9 @@ TCalibrationBounds BoundsArg(const py::handle& range) {
 }
 
 std::function<void(int, int, double)> ProgressOf(const py::object& progress) {
+  // Told at once, not after the first round of the search.
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr()))
+    RefuseType("progress", "must be a function progress(done, planned, best) or None");
   const py::object* callable = &progress;  // copies of the function copy no Python object
   return [callable](int done, int planned, double best) {
     py::gil_scoped_acquire hold;
@@ -70,6 +73,10 @@ TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
     for (const auto& [given, name] : {std::pair{&hypsometry, "hypsometry"}, {&range, "elevation_range"},
                                       {&station, "station_elevation"}})
       if (!given->is_none()) Refuse(name, "goes with elevation_bands");
+    // Not taken without bands: refused, as the command line refuses it,
+    // rather than ignored.
+    if (lapseRate != e.LapseRate) Refuse("lapse_rate", "goes with elevation_bands");
+    if (gradient != e.PrecipitationGradient) Refuse("precipitation_gradient", "goes with elevation_bands");
     return e;
   }
   if (!snow) Refuse("elevation_bands", "goes with snow=True");
@@ -91,9 +98,22 @@ TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
   if (bands.empty())
     Refuse(hypsometry.is_none() ? "elevation_range" : "hypsometry",
            "takes elevations in m that rise, the last above the first, within -500 to 9000");
-  const double at = station.is_none() ? CurveMedian(curve) : station.cast<double>();
-  if (const std::string why = PutSnowBands(e, bands, at, lapseRate, gradient); !why.empty())
-    Refuse("elevation_bands", why);
+  double at = CurveMedian(curve);
+  if (!station.is_none()) {
+    at = py::isinstance<py::bool_>(station) ? -1.0 : PyFloat_AsDouble(station.ptr());
+    if (py::isinstance<py::bool_>(station) || (at == -1.0 && PyErr_Occurred())) {
+      PyErr_Clear();
+      RefuseType("station_elevation", "must be a number (m)");
+    }
+  }
+  if (const std::string why = PutSnowBands(e, bands, at, lapseRate, gradient); !why.empty()) {
+    const auto says = [&](const char* words) { return why.find(words) != std::string::npos; };
+    Refuse(says("lapse rate")               ? "lapse_rate"
+           : says("precipitation gradient") ? "precipitation_gradient"
+           : says("station")                ? "station_elevation"
+                                            : "elevation_bands",
+           why);
+  }
   return e;
 }
 
@@ -190,6 +210,13 @@ py::dict CriteriaOf(const py::handle& simulated, const py::handle& measured,
   if (SpanOf(m).size() != n)
     Refuse("measured", "has " + std::to_string(SpanOf(m).size()) + " values for the " +
                            std::to_string(n) + " of simulated");
+  // As the runs take them: a measured -999 (a missing-value code) is no
+  // runoff of 0.001, and an infinite simulated value is no point to judge.
+  CheckValues(SpanOf(m), TValues::Measured, "measured");
+  for (std::size_t t = 0; t < n; ++t)
+    if (std::isinf(s.at(t)))
+      Refuse("simulated", "the value of point " + std::to_string(t + 1) + " is " +
+                              FormatGeneral(s.at(t), '.') + "; it must be a number or nan");
   const auto warmUp = static_cast<std::size_t>(WholeArg(warmUpArg, "warm_up", 0, 1 << 30));
   // A point missing in either series (nan) is left out; the measured runoff
   // is taken as every run takes it.
@@ -200,7 +227,7 @@ py::dict CriteriaOf(const py::handle& simulated, const py::handle& measured,
     meas.push_back(std::max(m.at(t), MinRunoff));
   }
   if (meas.size() < 2)
-    Refuse("measured", std::to_string(meas.size()) +
+    Refuse(warmUp > 0 && warmUp + 2 > n ? "warm_up" : "measured", std::to_string(meas.size()) +
                            " points left after the warm-up and the missing values; the criteria "
                            "need at least 2");
   py::dict d = CriteriaDict(FitCriteria(meas, calc));

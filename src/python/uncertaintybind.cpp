@@ -112,7 +112,11 @@ py::dict Glue(const TFitRecord& r, const TGlueArgs& g, TUncertaintySettings sett
     samples = SampleUncertainty(r.View(), settings, &pool, [&tell](const TUncertaintyProgress& p) {
       tell(p.Done, p.Planned, NaN);
     });
-    b = SelectConfirmed(r.View(), samples, rule, settings, &pool, error);
+    // The behavioural samples' whole determinations: most of the time on a
+    // long record, so the caller may stop them too.
+    const int count = static_cast<int>(samples.size());
+    b = SelectConfirmed(r.View(), samples, rule, settings, &pool, error, nullptr,
+                        [&tell, count] { tell(count, count, NaN); });
     if (b) bands = ComputeBands(r.View(), samples, *b, settings, &pool);
   }
   if (!b) Refuse(g.Threshold ? "threshold" : "best_share", error);

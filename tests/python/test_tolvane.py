@@ -371,7 +371,7 @@ def test_read_table_takes_every_option_of_the_command_line():
      .simulate(d["rain"], temperature=d["temperature"]), "snow"),
     (lambda m, d: tolvane.run(m, tolvane.Forcing(d["rain"], d["pet"])), "forcing"),
     (lambda m, d: tolvane.run(tolvane.Model(5, 9, 1, 2, 0.3), tolvane.Forcing(d["rain"])), "initial_storage"),
-    (lambda m, d: tolvane.Model(5, 1, 1, 7, 0.3).to_json(), "model"),  # a file it could not read back
+    (lambda m, d: (setattr(m, "warm_up", -1), m.to_json()), "model"),  # a file it could not read back
     (lambda m, d: tolvane.calibrate(d["rain"], np.full(len(d["rain"]), np.nan)), "runoff"),
     (lambda m, d: tolvane.uncertainty(d["rain"], d["rain"] + 1, objective="nse"), "objective"),
     (lambda m, d: tolvane.read_table("x.csv", rain_column=2, runoff_unit="m3/s"), "runoff_unit"),
