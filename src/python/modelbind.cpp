@@ -130,7 +130,9 @@ TModelFile FromJson(const std::string& text) {
 TModelFile Load(const py::handle& pathArg) {
   const std::string path = PathArg(pathArg, "path");
   TModelFileRead read = ReadModelFile(ReadFileArg(path));
-  if (!read.Error.empty()) Refuse("path", "\"" + path + "\" is no model file: " + read.Error);
+  // "is not a model file: ..." or "the key ... is ...".
+  if (!read.Error.empty())
+    Refuse("path", "\"" + path + "\"" + (read.Error.starts_with("is ") ? " " : ": ") + read.Error);
   return read.Model;
 }
 

@@ -145,10 +145,14 @@ std::uint64_t SeedArg(const py::handle& value) {
   const auto index = py::isinstance<py::bool_>(value)
                          ? py::object()
                          : py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-  const unsigned long long seed = index ? PyLong_AsUnsignedLongLong(index.ptr()) : 0;
-  if (!index || PyErr_Occurred()) {
+  if (!index) {
     PyErr_Clear();
-    Refuse("seed", "must be a whole number 0 or more");
+    RefuseType("seed", std::string("must be a whole number 0 or more, not ") + Py_TYPE(value.ptr())->tp_name);
+  }
+  const unsigned long long seed = PyLong_AsUnsignedLongLong(index.ptr());
+  if (PyErr_Occurred()) {
+    PyErr_Clear();
+    Refuse("seed", "must be a whole number 0 to 2**64 - 1");
   }
   return seed;
 }
