@@ -158,6 +158,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
                     const py::handle& timeUnit, const py::object& progress, const py::handle& bandCount,
                     const py::handle& hypsometry, const py::handle& elevationRange,
                     const py::handle& station, double lapseRate, double gradient) {
+  const auto tell = ProgressOf(progress);
   const TObjective objective = ObjectiveArg(objectiveKey);
   const TExtensions bands =
       SnowBandsArg(bandCount, hypsometry, elevationRange, station, lapseRate, gradient, snow);
@@ -184,7 +185,6 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
     settings.SnowFactorTop = SnowFactorTopFor(pointsPerYear);
     settings.SnowDefaults = bands;
   }
-  const auto tell = ProgressOf(progress);
   TCalibrationPoint best;
   {
     py::gil_scoped_release free;

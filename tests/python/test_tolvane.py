@@ -396,7 +396,81 @@ def test_uncertainty_samples_the_snow_pack_as_the_batch_tool_does(method, sample
     got = tolvane.uncertainty(data["rain"], data["runoff"], data["pet"], data["temperature"],
                               method=method, samples=samples, seed=3, warm_up=365, snow=True)
     written = read_csv(tmp_path / "u_samples.csv")
+    assert method == "glue" or {"snow_factor", "snow_weight", "snow_threshold"} <= got["best"].keys()
     for key in ("snow_factor", "snow_weight", "snow_threshold", "max_storage", "alpha"):
         assert np.array_equal(got["samples"][key], written[key], equal_nan=True), key
     assert np.array_equal(got["bands"]["q95"].astype(np.float32),
                           read_csv(tmp_path / "u_bands.csv")["q95"].astype(np.float32))
+
+
+def careless_calls(tmp_path):
+    rain, temperature = np.linspace(0, 9, 40), np.linspace(-5, 5, 40)
+    kept = tolvane.Model(100, 50, 1, 2, 0.3)
+    kept.save(tmp_path / "m.json")
+    return [
+        (lambda m: tolvane.Model(np.nan, 1, 1, 2, 0.3), ValueError, "max_storage"),
+        (lambda m: tolvane.Model(5, 1, 1, 2, 0), ValueError, "alpha"),
+        (lambda m: tolvane.Model(5, 1, 1, 2, 0.3, pet_mean=-1), ValueError, "pet_mean"),
+        (lambda m: setattr(m, "max_escape", -1), ValueError, "max_escape"),
+        (lambda m: setattr(m, "snow", dict(factor=-1, weight=0, yearly_snowfall=0)), ValueError, "snow"),
+        (lambda m: m.simulate(rain, time=np.datetime64("1990-01-01") + np.arange(40)), ValueError, "time"),
+        (lambda m: m.simulate(rain, warm_up=1.0), TypeError, "warm_up"),
+        (lambda m: tolvane.criteria(rain, np.where(rain > 5, -999, rain)), ValueError, "measured"),
+        (lambda m: tolvane.criteria(np.r_[rain[1:], np.inf], rain), ValueError, "simulated"),
+        (lambda m: tolvane.run(m, tolvane.Forcing(rain), out=rain), ValueError, "out"),
+        (lambda m: tolvane.calibrate(rain, rain, None, temperature, snow=True, lapse_rate=-0.01),
+         ValueError, "lapse_rate"),
+        (lambda m: tolvane.calibrate(rain, rain, None, temperature, snow=True, elevation_bands=2,
+                                     elevation_range=(100, 900), station_elevation="x"),
+         TypeError, "station_elevation"),
+        (lambda m: tolvane.calibrate(rain, rain, progress=5), TypeError, "progress"),
+        (lambda m: tolvane.uncertainty(rain, rain, seed=1.5), TypeError, "seed"),
+        (lambda m: tolvane.read_table(mopex("mopex_25"), **TABLE, rows=None), TypeError, "rows"),
+        (lambda m: m.save(tmp_path / "m.json"), FileExistsError, "path"),
+        (lambda m: tolvane.Model.load(tmp_path / "none.json"), FileNotFoundError, None),
+        (lambda m: tolvane.read_table(tmp_path, rain_column=2), IsADirectoryError, None),
+    ]
+
+
+def test_careless_arguments_are_refused_at_once_with_pythons_exceptions(tmp_path):
+    model = tolvane.Model(100, 50, 1, 2, 0.3)
+    for call, error, argument in careless_calls(tmp_path):
+        with pytest.raises(error, match="^" + argument + ": " if argument else ""):
+            call(model)
+    assert model == tolvane.Model(100, 50, 1, 2, 0.3)  # a value refused is not kept
+    model.save(tmp_path / "m.json", force=True)
+    assert tolvane.Model.load(tmp_path / "m.json") == model
+
+
+def test_a_model_prints_pickles_and_warns_as_a_python_object_should():
+    model = tolvane.Model(100.1234567890123, 50, 1, 2, 0.3, pet_mean=2.8263921971252612,
+                          snow=dict(factor=np.float32(3), weight=0.5, yearly_snowfall=90))
+    assert eval(repr(model), {"tolvane": tolvane}) == model
+    model.warm_up = -1  # no model file may hold it: refused when pickled, not when unpickled
+    with pytest.raises(ValueError, match="^model: "):
+        pickle.dumps(model)
+    rain, pet, temperature = np.linspace(0, 9, 40), np.full(40, 2.0), np.linspace(-5, 5, 40)
+    plain = tolvane.Model(100, 50, 1, 2, 0.3)
+    for forcing, unused in ((tolvane.Forcing(rain, temperature=temperature), "temperature"),
+                            (tolvane.Forcing(rain, pet), "pet")):
+        with pytest.warns(UserWarning, match=unused + " is not used"):
+            tolvane.run(plain, forcing)
+    state = plain.simulate(rain)["state"]
+    as_numpy = {**state, "reservoirs": np.array(state["reservoirs"]), "slow": np.float32(0)}
+    assert np.array_equal(plain.simulate(rain, state=as_numpy)["runoff"],
+                          plain.simulate(rain, state=state)["runoff"])
+
+
+def test_the_confirmation_of_glue_can_be_stopped(record):
+    """The behavioural samples' whole determinations take minutes on a long
+    record: a progress that raises (as Ctrl-C does) stops them too."""
+    told = []
+
+    def stop(done, planned, best):
+        told.append(done)
+        if told.count(planned) == 2:
+            raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        tolvane.uncertainty(record["rain"], record["runoff"], method="glue", samples=300,
+                            warm_up=100, threads=1, progress=stop)
