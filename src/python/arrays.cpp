@@ -45,7 +45,7 @@ std::string ReadFileArg(const std::string& path) {
 void RefuseRecord(const std::string& why) {
   const auto has = [&](const char* words) { return why.find(words) != std::string::npos; };
   const char* argument = has("warm-up")             ? "warm_up"
-                         : has("runoff values")     ? "runoff"
+                         : has("runoff values") || has("measured runoff") ? "runoff"
                          : has("time")              ? "time"
                          : has("Maximum Storage")   ? "max_storage"
                          : has("evaporation")       ? "pet"

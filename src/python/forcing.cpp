@@ -49,6 +49,9 @@ TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::ha
     if (initialRunoff) Refuse("initial_runoff", "goes without runoff");
     const TArray q = SeriesArg(runoff, "runoff", f.N, TValues::Measured);
     f.Measured = MeasuredAsTaken({f.Times, SpanOf(q), SpanOf(q)});
+    if (f.N > 0 && std::all_of(f.Measured.begin(), f.Measured.end(), [](double v) { return std::isnan(v); }))
+      Refuse("runoff", "has no measured value (all nan) to start the cascade from: give "
+                       "initial_runoff instead");
   } else {
     const double first = initialRunoff.value_or(0);
     if (!(first >= 0 && std::isfinite(first)))

@@ -13,6 +13,7 @@
 #include "python/simulate.h"
 #include "python/stores.h"
 #include "model/engine.h"
+#include "model/simulation.h"
 
 namespace {
 
@@ -181,8 +182,15 @@ void BindAttributes(py::class_<TModelFile>& c) {
         return m.State ? py::object(StateDict(*m.State)) : py::none();
       },
       [](TModelFile& m, const py::handle& v) {
-        if (v.is_none()) m.State.reset();
-        else m.State = StateArg(v, "state");
+        if (v.is_none()) {
+          m.State.reset();
+          return;
+        }
+        // Another model's state (other reservoirs, a pack it has not) is
+        // refused here, not in a model file the program then refuses.
+        TModelState state = StateArg(v, "state");
+        if (const std::string why = StateFault(FittedOf(m), state); !why.empty()) Refuse("state", why);
+        m.State = std::move(state);
       },
       "Every store at the end of the period fitted (when, time, store_content, store_deficit, "
       "slow, snow_pack, snow_thermal, reservoirs): simulate(..., state=model.state) goes on "
