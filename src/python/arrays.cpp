@@ -57,8 +57,6 @@ TArray SeriesArg(const py::handle& value, const char* name) {
   if (value.is_none()) Refuse(name, "is None; a sequence of numbers is needed");
   if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value))
     Refuse(name, "is a text; a sequence of numbers is needed");
-  // ensure() converts what numpy can cast to float64 and clears the error
-  // of what it cannot.
   // Dates and durations would pass as their count of seconds or days.
   if (py::isinstance<py::array>(value)) {
     const char kind = py::reinterpret_borrow<py::array>(value).dtype().kind();
@@ -66,6 +64,8 @@ TArray SeriesArg(const py::handle& value, const char* name) {
       Refuse(name, "holds dates or durations; numbers are needed (for the times of a record, "
                    "read_table's \"time\": 1, 2, ... in the record's time unit)");
   }
+  // ensure() converts what numpy can cast to float64 and clears the error
+  // of what it cannot.
   TArray array = TArray::ensure(value);
   if (!array) Refuse(name, "is not a sequence of numbers");
   if (array.ndim() != 1)
@@ -138,6 +138,15 @@ py::array_t<double> ToArray(std::vector<double>&& values) {
 
 py::array_t<double> ToArray(std::span<const double> values) {
   return ToArray(std::vector<double>(values.begin(), values.end()));
+}
+
+double RealArg(const py::handle& value, const char* name) {
+  const double v = py::isinstance<py::bool_>(value) ? 0 : PyFloat_AsDouble(value.ptr());
+  if (py::isinstance<py::bool_>(value) || (v == -1.0 && PyErr_Occurred())) {
+    PyErr_Clear();
+    RefuseType(name, std::string("must be a number, not ") + Py_TYPE(value.ptr())->tp_name);
+  }
+  return v;
 }
 
 int WholeArg(const py::handle& value, const char* name, int low, int high) {

@@ -64,6 +64,9 @@ std::vector<double> TimesArg(const py::handle& time, std::size_t n);
 py::array_t<double> ToArray(std::vector<double>&& values);
 py::array_t<double> ToArray(std::span<const double> values);
 
+// A number argument: any real number (numpy's among them), not a bool.
+double RealArg(const py::handle& value, const char* name);
+
 // A whole number argument within low..high (a TypeError for a float, a
 // bool or a text).
 int WholeArg(const py::handle& value, const char* name, int low, int high);

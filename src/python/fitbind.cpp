@@ -76,7 +76,8 @@ TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
     // Not taken without bands: refused, as the command line refuses it,
     // rather than ignored.
     if (lapseRate != e.LapseRate) Refuse("lapse_rate", "goes with elevation_bands");
-    if (gradient != e.PrecipitationGradient) Refuse("precipitation_gradient", "goes with elevation_bands");
+    if (gradient != e.PrecipitationGradient)
+      Refuse("precipitation_gradient", "goes with elevation_bands");
     return e;
   }
   if (!snow) Refuse("elevation_bands", "goes with snow=True");
@@ -98,14 +99,7 @@ TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
   if (bands.empty())
     Refuse(hypsometry.is_none() ? "elevation_range" : "hypsometry",
            "takes elevations in m that rise, the last above the first, within -500 to 9000");
-  double at = CurveMedian(curve);
-  if (!station.is_none()) {
-    at = py::isinstance<py::bool_>(station) ? -1.0 : PyFloat_AsDouble(station.ptr());
-    if (py::isinstance<py::bool_>(station) || (at == -1.0 && PyErr_Occurred())) {
-      PyErr_Clear();
-      RefuseType("station_elevation", "must be a number (m)");
-    }
-  }
+  const double at = station.is_none() ? CurveMedian(curve) : RealArg(station, "station_elevation");
   if (const std::string why = PutSnowBands(e, bands, at, lapseRate, gradient); !why.empty()) {
     const auto says = [&](const char* words) { return why.find(words) != std::string::npos; };
     Refuse(says("lapse rate")               ? "lapse_rate"

@@ -49,7 +49,8 @@ TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::ha
     if (initialRunoff) Refuse("initial_runoff", "goes without runoff");
     const TArray q = SeriesArg(runoff, "runoff", f.N, TValues::Measured);
     f.Measured = MeasuredAsTaken({f.Times, SpanOf(q), SpanOf(q)});
-    if (f.N > 0 && std::all_of(f.Measured.begin(), f.Measured.end(), [](double v) { return std::isnan(v); }))
+    const auto missing = [](double v) { return std::isnan(v); };
+    if (f.N > 0 && std::all_of(f.Measured.begin(), f.Measured.end(), missing))
       Refuse("runoff", "has no measured value (all nan) to start the cascade from: give "
                        "initial_runoff instead");
   } else {
@@ -204,7 +205,8 @@ of a snow pack given as numbers.)")
       .def("__repr__",
            [](const TForcing& f) {
              std::string text = "<tolvane.Forcing of " + std::to_string(f.N) + " points: rain";
-             if (f.HasPet) text += ", pet (mean " + py::repr(py::float_(f.PetMean)).cast<std::string>() + ")";
+             if (f.HasPet)
+               text += ", pet (mean " + py::repr(py::float_(f.PetMean)).cast<std::string>() + ")";
              if (f.HasTemperature) text += ", temperature";
              return text + ">";
            })

@@ -189,7 +189,8 @@ void BindAttributes(py::class_<TModelFile>& c) {
         // Another model's state (other reservoirs, a pack it has not) is
         // refused here, not in a model file the program then refuses.
         TModelState state = StateArg(v, "state");
-        if (const std::string why = StateFault(FittedOf(m), state); !why.empty()) Refuse("state", why);
+        if (const std::string why = StateFault(FittedOf(m), state); !why.empty())
+          Refuse("state", why);
         m.State = std::move(state);
       },
       "Every store at the end of the period fitted (when, time, store_content, store_deficit, "
@@ -260,7 +261,8 @@ void Save(const TModelFile& m, const py::handle& pathArg, bool force) {
   // As calibrate -o: what is there (the record itself, perhaps) is kept
   // unless replacing it is asked for.
   if (!force && (std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec)))
-    RefuseFile(PyExc_FileExistsError, "\"" + path + "\" exists already; give force=True to replace it");
+    RefuseFile(PyExc_FileExistsError,
+               "\"" + path + "\" exists already; give force=True to replace it");
   std::string error;
   if (!WriteFileAtomically(path, text, &error, true))
     RefuseFile(PyExc_OSError, "The file \"" + path + "\" could not be written: " + error);

@@ -23,14 +23,18 @@ std::string TextArg(const py::handle& value, const std::string& name) {
     return py::str(value).cast<std::string>();
   // numpy's numbers, and a date as Python or numpy writes it (ISO 8601,
   // which the dates of the period are read in).
-  if (PyIndex_Check(value.ptr()))
-    return py::str(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()))).cast<std::string>();
+  if (PyIndex_Check(value.ptr())) {
+    const auto whole = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (whole) return py::str(whole).cast<std::string>();
+    PyErr_Clear();
+  }
   if (py::isinstance(value, py::module_::import("datetime").attr("date")) ||
       py::isinstance(value, py::module_::import("numpy").attr("datetime64")))
     return py::str(value).cast<std::string>();
-  if (PyFloat_Check(value.ptr()) || py::hasattr(value, "__float__"))
+  if (py::hasattr(value, "__float__"))
     return py::str(py::float_(py::reinterpret_borrow<py::object>(value))).cast<std::string>();
-  RefuseType(name, std::string("must be a text, a number or a date, not ") + Py_TYPE(value.ptr())->tp_name);
+  RefuseType(name, std::string("must be a text, a number or a date, not ") +
+                       Py_TYPE(value.ptr())->tp_name);
 }
 
 // The value as the command line would have it typed: a sequence joined by
@@ -142,11 +146,11 @@ void WarnInterpolated(const std::string& path, const std::vector<TTableInterpola
 py::dict ReadTable(const py::handle& pathArg, const py::kwargs& given) {
   const std::string path = PathArg(pathArg, "path");
   const TTableImportOptions o = OptionsOf(path, given);
-  const std::optional<std::string> bytes = ReadFileArg(path);
-  TTableImport read = ImportTable(*bytes, o);
+  const std::string bytes = ReadFileArg(path);
+  TTableImport read = ImportTable(bytes, o);
   for (const auto& note : read.Notes) Warn(note);
   if (!read.Ok()) throw py::value_error(read.Error);
-  if (const std::string fault = ShortPeriodFault(*bytes, read, o); !fault.empty())
+  if (const std::string fault = ShortPeriodFault(bytes, read, o); !fault.empty())
     throw py::value_error(fault);
   if (read.Selected > ValidationCapacity)
     throw py::value_error(path + ": " + std::to_string(read.Selected) + " rows selected; at most " +

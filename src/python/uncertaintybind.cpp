@@ -147,7 +147,8 @@ std::uint64_t SeedArg(const py::handle& value) {
                          : py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) {
     PyErr_Clear();
-    RefuseType("seed", std::string("must be a whole number 0 or more, not ") + Py_TYPE(value.ptr())->tp_name);
+    RefuseType("seed", std::string("must be a whole number 0 or more, not ") +
+                           Py_TYPE(value.ptr())->tp_name);
   }
   const unsigned long long seed = PyLong_AsUnsignedLongLong(index.ptr());
   if (PyErr_Occurred()) {
