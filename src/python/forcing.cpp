@@ -221,7 +221,11 @@ params: a Model, or the numbers max_storage, initial_storage, max_escape,
 reservoirs, alpha[, base_share, base_alpha] (a list or an array), followed
 by the snow pack's factor, weight and threshold when the forcing has a
 temperature; with a sequence the escape follows the forcing's pet when it
-has one, scaled by its mean, and the pack's yearly snowfall is the forcing's. forcing: a tolvane.Forcing. The interpreter is released while the
-model runs, so threads of the caller run in parallel. The numbers are those
-of Model.simulate to the last bit.)");
+has one, scaled by its mean, and the pack's yearly snowfall is the
+forcing's. forcing: a tolvane.Forcing (a Model without a snow pack, or
+whose escape does not follow the evaporation, warns that the forcing's
+temperature or pet is not used). out must not be one of the forcing's
+series. The interpreter is released while the model runs, so threads of
+the caller run in parallel. The numbers are those of Model.simulate to the
+last bit.)");
 }

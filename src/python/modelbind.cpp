@@ -292,7 +292,9 @@ objective, warm_up, the period fitted, criteria, on_bound and state (the
 stores at the end of the period fitted).
 
 Model(max_storage, initial_storage, max_escape, reservoirs, alpha,
-      *, base_share=None, base_alpha=None, pet_mean=None, snow=None))");
+      *, base_share=None, base_alpha=None, pet_mean=None, snow=None)
+A value no run can take is a ValueError naming it, when the model is made
+or the attribute set.)");
   c.def(py::init(&Construct), py::arg("max_storage"), py::arg("initial_storage"),
         py::arg("max_escape"), py::arg("reservoirs"), py::arg("alpha"), py::kw_only(),
         py::arg("base_share") = py::none(), py::arg("base_alpha") = py::none(),

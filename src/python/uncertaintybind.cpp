@@ -258,7 +258,8 @@ elevation bands as calibrate takes them;
 max_storage the range of the maximum storage searched, warm_up the points
 the judgement leaves out, seed the seed: the same seed gives the same
 result on any number of threads. progress(done, planned, nan) as in
-calibrate.
+calibrate (with glue also as (samples, samples, nan) while the behavioural
+samples are determined whole).
 
 method "bayes" (the default): the store, reservoirs, alpha (and with
 slow_path the slow reservoir) and the error model (Box-Cox transformed
