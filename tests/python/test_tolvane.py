@@ -1,8 +1,10 @@
 """The module tolvane against tolvane-batch: the same numbers to the last bit
 on real records, bad arrays refused without harm, runs from threads."""
 import csv
+import datetime
 import json
 import os
+import pathlib
 import pickle
 import subprocess
 import threading
@@ -432,6 +434,7 @@ def careless_calls(tmp_path):
         (lambda m: m.save(tmp_path / "m.json"), FileExistsError, "path"),
         (lambda m: tolvane.Model.load(tmp_path / "none.json"), FileNotFoundError, None),
         (lambda m: tolvane.read_table(tmp_path, rain_column=2), IsADirectoryError, None),
+        (lambda m: tolvane.Model.load(mopex("mopex_25")), ValueError, "path"),
     ]
 
 
@@ -443,6 +446,13 @@ def test_careless_arguments_are_refused_at_once_with_pythons_exceptions(tmp_path
     assert model == tolvane.Model(100, 50, 1, 2, 0.3)  # a value refused is not kept
     model.save(tmp_path / "m.json", force=True)
     assert tolvane.Model.load(tmp_path / "m.json") == model
+
+
+@pytest.mark.parametrize("start", [datetime.date(1980, 1, 1), np.datetime64("1980-01-01"),
+                                   np.datetime64("1980-01-01T00:00:00")])
+def test_read_table_takes_a_period_of_python_and_numpy_dates(start, record):
+    got = tolvane.read_table(pathlib.Path(mopex("mopex_25")), **TABLE, start=start, end=PERIOD["end"])
+    assert all(np.array_equal(got[k], record[k]) for k in record)
 
 
 def test_a_model_prints_pickles_and_warns_as_a_python_object_should():
