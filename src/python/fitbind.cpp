@@ -160,7 +160,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
   TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
   r.HasTemperature = snow;
   r.Temperature = TemperatureArg(temperature, r.Times.size(), snow, "goes with snow=True");
-  const double pointsPerYear = PointsPerYearArg(timeUnit);
+  const double pointsPerYear = PointsPerYearArg(timeUnit.is_none() ? py::str("day") : timeUnit);
   const int warmUp = WholeArg(warmUpArg, "warm_up", 0, std::numeric_limits<int>::max());
   const int threads = WholeArg(threadsArg, "threads", 0, 1024);
   CheckCalibrationRecord(r, bounds, warmUp);
@@ -192,6 +192,9 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
   if (!best.Valid)
     Refuse("max_storage", "No parameters within the bounds give a fit: every sum of squares overflows");
   TModelFile model = ModelOf(best, objective, warmUp, r);
+  // The unit given is kept, so that the command line refuses the model on a
+  // record of the other (alpha and the escape are per time unit).
+  if (!timeUnit.is_none()) model.TimeUnit = timeUnit.cast<std::string>();
   for (const TOnBound& on : ParametersOnBound(best, settings)) model.OnBound.push_back(on.Key);
   return py::make_tuple(model, CriteriaDict(best.Fit));
 }
@@ -237,7 +240,7 @@ void BindFit(py::module_& module) {
              py::arg("objective") = "kge", py::arg("slow_path") = false, py::arg("snow") = false,
              py::arg("warm_up") = 365, py::kw_only(), py::arg("time") = py::none(),
              py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
-             py::arg("time_unit") = "day", py::arg("progress") = py::none(),
+             py::arg("time_unit") = py::none(), py::arg("progress") = py::none(),
              py::arg("elevation_bands") = 0, py::arg("hypsometry") = py::none(),
              py::arg("elevation_range") = py::none(), py::arg("station_elevation") = py::none(),
              py::arg("lapse_rate") = TExtensions{}.LapseRate,
@@ -253,8 +256,10 @@ rain, runoff, pet: one value a point (mm per time unit), the runoff nan
 where it is missing (left out of every criterion); with pet the escape
 follows the potential evaporation. snow=True searches a snow pack ahead of
 the pre-reservoir (degree-day factor, memory weight, rain/snow threshold),
-driven by temperature (degrees C, every point); time_unit ("day" or "hour")
-is the record's, for the pack's factor and yearly snowfall.
+driven by temperature (degrees C, every point); time_unit ("day" or "hour",
+a day when None) is the record's, for the pack's factor and yearly
+snowfall; given, the model keeps it (model.time_unit), and the command line
+refuses the model on a record of the other unit.
 elevation_bands=n (with snow): the catchment in n bands of equal area,
 each with a pack of its own, of the hypsometry (elevations in m at equal
 shares of the area, lowest first) or of elevation_range (low, high);

@@ -487,3 +487,12 @@ def test_the_confirmation_of_glue_can_be_stopped(record):
     with pytest.raises(KeyboardInterrupt):
         tolvane.uncertainty(record["rain"], record["runoff"], method="glue", samples=300,
                             warm_up=100, threads=1, progress=stop)
+
+
+def test_a_model_fitted_per_hour_is_refused_by_the_command_line_on_days(record, tmp_path):
+    model, _ = tolvane.calibrate(record["rain"], record["runoff"], warm_up=100, time_unit="hour")
+    model.save(tmp_path / "m.json")
+    batch("--help")  # skips when the batch tool is absent
+    done = subprocess.run([BATCH, "validate", tmp_path / "m.json", mopex("mopex_25"),
+                           *map(str, options(pet=False))], capture_output=True, text=True)
+    assert done.returncode != 0 and "fitted per hour" in done.stderr
