@@ -124,7 +124,8 @@ std::string Repr(const TModelFile& m) {
 
 TModelFile FromJson(const std::string& text) {
   TModelFileRead read = ReadModelFile(text);
-  if (!read.Error.empty()) Refuse("text", "not a model file: " + read.Error);
+  if (!read.Error.empty())
+    Refuse("text", read.Error.starts_with("is ") ? read.Error : "not a model file: " + read.Error);
   return read.Model;
 }
 
