@@ -208,7 +208,8 @@ std::optional<TBehavioural> SelectConfirmed(const TRecordView& record,
                                             std::vector<TUncertaintySample>& samples,
                                             const TBehaviouralRule& rule,
                                             const TUncertaintySettings& settings, TWorkPool* pool,
-                                            std::string& error, int* determined) {
+                                            std::string& error, int* determined,
+                                            const std::function<void()>& between) {
   int total = 0;
   for (;;) {
     std::string why;
@@ -236,7 +237,14 @@ std::optional<TBehavioural> SelectConfirmed(const TRecordView& record,
       if (!chosen) error = why;
       return chosen;
     }
-    ForEachOn(pool, open.size(), [&](std::size_t k) { Determine(record, samples[open[k]], settings); });
+    // In blocks of a few determinations a thread, so that between can end
+    // the work within a second or so; the samples are the same either way.
+    const std::size_t block = between ? 4 * (pool ? pool->Threads() : 1) : open.size();
+    for (std::size_t first = 0; first < open.size(); first += block) {
+      if (between && first > 0) between();
+      ForEachOn(pool, std::min(block, open.size() - first),
+                [&](std::size_t k) { Determine(record, samples[open[first + k]], settings); });
+    }
     total += static_cast<int>(open.size());
   }
 }

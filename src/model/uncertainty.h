@@ -117,12 +117,15 @@ std::optional<TBehavioural> SelectBehavioural(std::span<const TUncertaintySample
 // SelectBehavioural after the whole determination has confirmed every
 // member and every sample within ConfirmMargin below the threshold, as
 // often as the set changes. Returns the samples determined in all.
+// between, when given, is called on the calling thread between blocks of
+// determinations (minutes in all on a long record) and may throw to end it.
 inline constexpr double ConfirmMargin = 0.005;
 std::optional<TBehavioural> SelectConfirmed(const TRecordView& record,
                                             std::vector<TUncertaintySample>& samples,
                                             const TBehaviouralRule& rule,
                                             const TUncertaintySettings& settings, TWorkPool* pool,
-                                            std::string& error, int* determined = nullptr);
+                                            std::string& error, int* determined = nullptr,
+                                            const std::function<void()>& between = {});
 
 // The smallest value whose cumulative weight (values in ascending order)
 // reaches p of the whole; values of weight 0 or not a number left out.

@@ -1,19 +1,51 @@
 #include "python/arrays.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
 #include "base/numformat.h"
+#include "files/filepaths.h"
 #include "files/tableimport.h"
 
 void Refuse(const std::string& argument, const std::string& why) {
   throw py::value_error(argument + ": " + why);
 }
 
+void RefuseType(const std::string& argument, const std::string& why) {
+  throw py::type_error(argument + ": " + why);
+}
+
+std::string PathArg(const py::handle& path, const char* name) {
+  py::object text;
+  try {
+    text = py::module_::import("os").attr("fspath")(path);
+  } catch (const py::error_already_set&) {
+    RefuseType(name, "must be a path (a text or a pathlib.Path)");
+  }
+  return text.cast<std::string>();  // a text or bytes
+}
+
+std::string ReadFileArg(const std::string& path) {
+  if (auto bytes = ReadWholeFile(path)) return std::move(*bytes);
+  // Why it could not be read, as open() would say it.
+  struct stat s {};
+  int error = EIO;
+  if (stat(path.c_str(), &s) != 0) error = errno;
+  else if (S_ISDIR(s.st_mode)) error = EISDIR;
+  else if (!S_ISREG(s.st_mode)) error = EINVAL;  // a device or a pipe: never read whole
+  else error = EACCES;
+  errno = error;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+  throw py::error_already_set();
+}
+
 void RefuseRecord(const std::string& why) {
   const auto has = [&](const char* words) { return why.find(words) != std::string::npos; };
   const char* argument = has("warm-up")             ? "warm_up"
-                         : has("runoff values")     ? "runoff"
+                         : has("runoff values") || has("measured runoff") ? "runoff"
                          : has("time")              ? "time"
                          : has("Maximum Storage")   ? "max_storage"
                          : has("evaporation")       ? "pet"
@@ -25,6 +57,13 @@ TArray SeriesArg(const py::handle& value, const char* name) {
   if (value.is_none()) Refuse(name, "is None; a sequence of numbers is needed");
   if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value))
     Refuse(name, "is a text; a sequence of numbers is needed");
+  // Dates and durations would pass as their count of seconds or days.
+  if (py::isinstance<py::array>(value)) {
+    const char kind = py::reinterpret_borrow<py::array>(value).dtype().kind();
+    if (kind == 'M' || kind == 'm')
+      Refuse(name, "holds dates or durations; numbers are needed (for the times of a record, "
+                   "read_table's \"time\": 1, 2, ... in the record's time unit)");
+  }
   // ensure() converts what numpy can cast to float64 and clears the error
   // of what it cannot.
   TArray array = TArray::ensure(value);
@@ -101,17 +140,28 @@ py::array_t<double> ToArray(std::span<const double> values) {
   return ToArray(std::vector<double>(values.begin(), values.end()));
 }
 
+double RealArg(const py::handle& value, const char* name) {
+  const double v = py::isinstance<py::bool_>(value) ? 0 : PyFloat_AsDouble(value.ptr());
+  if (py::isinstance<py::bool_>(value) || (v == -1.0 && PyErr_Occurred())) {
+    PyErr_Clear();
+    RefuseType(name, std::string("must be a number, not ") + Py_TYPE(value.ptr())->tp_name);
+  }
+  return v;
+}
+
 int WholeArg(const py::handle& value, const char* name, int low, int high) {
   // Python's int and numpy's integers alike, not a bool or a float.
-  if (py::isinstance<py::bool_>(value)) Refuse(name, "must be a whole number");
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  if (py::isinstance<py::bool_>(value)) RefuseType(name, "must be a whole number, not a bool");
   const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-  int overflow = 0;
-  const long long v = index ? PyLong_AsLongLongAndOverflow(index.ptr(), &overflow) : 0;
-  if (!index || overflow != 0) {
+  if (!index) {
     PyErr_Clear();
-    Refuse(name, "must be a whole number within " + std::to_string(low) + " to " +
-                     std::to_string(high));
+    RefuseType(name, "must be a whole number within " + range + ", not " +
+                         Py_TYPE(value.ptr())->tp_name);
   }
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0) Refuse(name, "must be a whole number within " + range);
   if (v < low || v > high)
     Refuse(name, "is " + std::to_string(v) + "; it must be " + std::to_string(low) + " to " +
                      std::to_string(high));

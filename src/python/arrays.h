@@ -19,6 +19,14 @@ using TArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 // A ValueError "argument: why".
 [[noreturn]] void Refuse(const std::string& argument, const std::string& why);
+// A TypeError "argument: why": a value of the wrong kind.
+[[noreturn]] void RefuseType(const std::string& argument, const std::string& why);
+
+// A path given as a text, bytes or os.PathLike (pathlib.Path).
+std::string PathArg(const py::handle& path, const char* name);
+// The whole of a regular file; else the OSError Python's open() would
+// raise (FileNotFoundError, IsADirectoryError, PermissionError).
+std::string ReadFileArg(const std::string& path);
 
 // A record the runs cannot take, refused by the argument the reason names:
 // the warm-up, the runoff's or the time's variation, the time sequence, the
@@ -56,5 +64,9 @@ std::vector<double> TimesArg(const py::handle& time, std::size_t n);
 py::array_t<double> ToArray(std::vector<double>&& values);
 py::array_t<double> ToArray(std::span<const double> values);
 
-// A whole number argument within low..high.
+// A number argument: any real number (numpy's among them), not a bool.
+double RealArg(const py::handle& value, const char* name);
+
+// A whole number argument within low..high (a TypeError for a float, a
+// bool or a text).
 int WholeArg(const py::handle& value, const char* name, int low, int high);

@@ -42,12 +42,17 @@ py::dict DrawColumns(const TPosterior& p, bool slowPath, bool snow) {
 }
 
 // The sample of the highest density met, by the model file's keys.
-py::dict BestDict(const TPosteriorSample& s, bool slowPath) {
+py::dict BestDict(const TPosteriorSample& s, bool slowPath, bool snow) {
   py::dict d;
   d["max_storage"] = s.Store.MaxSto;
   d["initial_storage"] = s.Store.IniSto;
   d["max_escape"] = s.Store.MaxEsc;
   if (slowPath) d["base_share"] = s.BaseShare, d["base_alpha"] = s.BaseAlpha;
+  // The pack's too, named as the samples' columns: without them the best
+  // run could not be made again.
+  if (snow)
+    d["snow_factor"] = s.SnowPack.SnowFactor, d["snow_weight"] = s.SnowPack.SnowWeight,
+    d["snow_threshold"] = s.SnowPack.SnowThreshold;
   d["reservoirs"] = s.NrOfRes;
   d["alpha"] = s.Alpha;
   d["mean"] = s.Error.Mean;
@@ -121,7 +126,7 @@ py::dict BayesUncertainty(const TFitRecord& r, TBayesSettings settings, int thre
   transform["offset"] = posterior.Transform.Offset;
   py::dict d;
   d["samples"] = DrawColumns(posterior, settings.SlowPath, settings.Snow);
-  d["best"] = BestDict(posterior.Best, settings.SlowPath);
+  d["best"] = BestDict(posterior.Best, settings.SlowPath, settings.Snow);
   d["transform"] = transform;
   d["bands"] = BandDict(r.Times, std::move(bands));
   d["statistics"] = statistics;

@@ -53,6 +53,9 @@ TCalibrationBounds BoundsArg(const py::handle& range) {
 }
 
 std::function<void(int, int, double)> ProgressOf(const py::object& progress) {
+  // Told at once, not after the first round of the search.
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr()))
+    RefuseType("progress", "must be a function progress(done, planned, best) or None");
   const py::object* callable = &progress;  // copies of the function copy no Python object
   return [callable](int done, int planned, double best) {
     py::gil_scoped_acquire hold;
@@ -70,6 +73,11 @@ TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
     for (const auto& [given, name] : {std::pair{&hypsometry, "hypsometry"}, {&range, "elevation_range"},
                                       {&station, "station_elevation"}})
       if (!given->is_none()) Refuse(name, "goes with elevation_bands");
+    // Not taken without bands: refused, as the command line refuses it,
+    // rather than ignored.
+    if (lapseRate != e.LapseRate) Refuse("lapse_rate", "goes with elevation_bands");
+    if (gradient != e.PrecipitationGradient)
+      Refuse("precipitation_gradient", "goes with elevation_bands");
     return e;
   }
   if (!snow) Refuse("elevation_bands", "goes with snow=True");
@@ -91,9 +99,15 @@ TExtensions SnowBandsArg(const py::handle& count, const py::handle& hypsometry,
   if (bands.empty())
     Refuse(hypsometry.is_none() ? "elevation_range" : "hypsometry",
            "takes elevations in m that rise, the last above the first, within -500 to 9000");
-  const double at = station.is_none() ? CurveMedian(curve) : station.cast<double>();
-  if (const std::string why = PutSnowBands(e, bands, at, lapseRate, gradient); !why.empty())
-    Refuse("elevation_bands", why);
+  const double at = station.is_none() ? CurveMedian(curve) : RealArg(station, "station_elevation");
+  if (const std::string why = PutSnowBands(e, bands, at, lapseRate, gradient); !why.empty()) {
+    const auto says = [&](const char* words) { return why.find(words) != std::string::npos; };
+    Refuse(says("lapse rate")               ? "lapse_rate"
+           : says("precipitation gradient") ? "precipitation_gradient"
+           : says("station")                ? "station_elevation"
+                                            : "elevation_bands",
+           why);
+  }
   return e;
 }
 
@@ -138,6 +152,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
                     const py::handle& timeUnit, const py::object& progress, const py::handle& bandCount,
                     const py::handle& hypsometry, const py::handle& elevationRange,
                     const py::handle& station, double lapseRate, double gradient) {
+  const auto tell = ProgressOf(progress);
   const TObjective objective = ObjectiveArg(objectiveKey);
   const TExtensions bands =
       SnowBandsArg(bandCount, hypsometry, elevationRange, station, lapseRate, gradient, snow);
@@ -145,7 +160,7 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
   TFitRecord r = TakeFitRecord(rain, runoff, pet, time);
   r.HasTemperature = snow;
   r.Temperature = TemperatureArg(temperature, r.Times.size(), snow, "goes with snow=True");
-  const double pointsPerYear = PointsPerYearArg(timeUnit);
+  const double pointsPerYear = PointsPerYearArg(timeUnit.is_none() ? py::str("day") : timeUnit);
   const int warmUp = WholeArg(warmUpArg, "warm_up", 0, std::numeric_limits<int>::max());
   const int threads = WholeArg(threadsArg, "threads", 0, 1024);
   CheckCalibrationRecord(r, bounds, warmUp);
@@ -164,7 +179,6 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
     settings.SnowFactorTop = SnowFactorTopFor(pointsPerYear);
     settings.SnowDefaults = bands;
   }
-  const auto tell = ProgressOf(progress);
   TCalibrationPoint best;
   {
     py::gil_scoped_release free;
@@ -178,6 +192,9 @@ py::tuple Calibrate(const py::handle& rain, const py::handle& runoff, const py::
   if (!best.Valid)
     Refuse("max_storage", "No parameters within the bounds give a fit: every sum of squares overflows");
   TModelFile model = ModelOf(best, objective, warmUp, r);
+  // The unit given is kept, so that the command line refuses the model on a
+  // record of the other (alpha and the escape are per time unit).
+  if (!timeUnit.is_none()) model.TimeUnit = timeUnit.cast<std::string>();
   for (const TOnBound& on : ParametersOnBound(best, settings)) model.OnBound.push_back(on.Key);
   return py::make_tuple(model, CriteriaDict(best.Fit));
 }
@@ -190,6 +207,13 @@ py::dict CriteriaOf(const py::handle& simulated, const py::handle& measured,
   if (SpanOf(m).size() != n)
     Refuse("measured", "has " + std::to_string(SpanOf(m).size()) + " values for the " +
                            std::to_string(n) + " of simulated");
+  // As the runs take them: a measured -999 (a missing-value code) is no
+  // runoff of 0.001, and an infinite simulated value is no point to judge.
+  CheckValues(SpanOf(m), TValues::Measured, "measured");
+  for (std::size_t t = 0; t < n; ++t)
+    if (std::isinf(s.at(t)))
+      Refuse("simulated", "the value of point " + std::to_string(t + 1) + " is " +
+                              FormatGeneral(s.at(t), '.') + "; it must be a number or nan");
   const auto warmUp = static_cast<std::size_t>(WholeArg(warmUpArg, "warm_up", 0, 1 << 30));
   // A point missing in either series (nan) is left out; the measured runoff
   // is taken as every run takes it.
@@ -200,7 +224,7 @@ py::dict CriteriaOf(const py::handle& simulated, const py::handle& measured,
     meas.push_back(std::max(m.at(t), MinRunoff));
   }
   if (meas.size() < 2)
-    Refuse("measured", std::to_string(meas.size()) +
+    Refuse(warmUp > 0 && warmUp + 2 > n ? "warm_up" : "measured", std::to_string(meas.size()) +
                            " points left after the warm-up and the missing values; the criteria "
                            "need at least 2");
   py::dict d = CriteriaDict(FitCriteria(meas, calc));
@@ -216,7 +240,7 @@ void BindFit(py::module_& module) {
              py::arg("objective") = "kge", py::arg("slow_path") = false, py::arg("snow") = false,
              py::arg("warm_up") = 365, py::kw_only(), py::arg("time") = py::none(),
              py::arg("max_storage") = py::make_tuple(1.0, 500.0), py::arg("threads") = 0,
-             py::arg("time_unit") = "day", py::arg("progress") = py::none(),
+             py::arg("time_unit") = py::none(), py::arg("progress") = py::none(),
              py::arg("elevation_bands") = 0, py::arg("hypsometry") = py::none(),
              py::arg("elevation_range") = py::none(), py::arg("station_elevation") = py::none(),
              py::arg("lapse_rate") = TExtensions{}.LapseRate,
@@ -232,8 +256,10 @@ rain, runoff, pet: one value a point (mm per time unit), the runoff nan
 where it is missing (left out of every criterion); with pet the escape
 follows the potential evaporation. snow=True searches a snow pack ahead of
 the pre-reservoir (degree-day factor, memory weight, rain/snow threshold),
-driven by temperature (degrees C, every point); time_unit ("day" or "hour")
-is the record's, for the pack's factor and yearly snowfall.
+driven by temperature (degrees C, every point); time_unit ("day" or "hour",
+a day when None) is the record's, for the pack's factor and yearly
+snowfall; given, the model keeps it (model.time_unit), and the command line
+refuses the model on a record of the other unit.
 elevation_bands=n (with snow): the catchment in n bands of equal area,
 each with a pack of its own, of the hypsometry (elevations in m at equal
 shares of the area, lowest first) or of elevation_range (low, high);

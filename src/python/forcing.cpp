@@ -49,6 +49,10 @@ TForcing MakeForcing(const py::handle& rain, const py::handle& pet, const py::ha
     if (initialRunoff) Refuse("initial_runoff", "goes without runoff");
     const TArray q = SeriesArg(runoff, "runoff", f.N, TValues::Measured);
     f.Measured = MeasuredAsTaken({f.Times, SpanOf(q), SpanOf(q)});
+    const auto missing = [](double v) { return std::isnan(v); };
+    if (f.N > 0 && std::all_of(f.Measured.begin(), f.Measured.end(), missing))
+      Refuse("runoff", "has no measured value (all nan) to start the cascade from: give "
+                       "initial_runoff instead");
   } else {
     const double first = initialRunoff.value_or(0);
     if (!(first >= 0 && std::isfinite(first)))
@@ -114,8 +118,22 @@ TFittedModel ParamsOf(const py::handle& params, const TForcing& f) {
   return m;
 }
 
+// Whether out's values lie in memory where one of the forcing's series is
+// held: the run would write its runoff over the rain it reads.
+bool Overlaps(const py::array& out, const TForcing& f) {
+  const auto* first = static_cast<const char*>(out.data());
+  const auto* last = first + out.nbytes();
+  for (const TArray* held : {&f.Rain, &f.Pet, &f.Temperature}) {
+    if (!*held || held->size() == 0) continue;
+    const auto* from = reinterpret_cast<const char*>(held->data());
+    if (first < from + held->nbytes() && from < last) return true;
+  }
+  return false;
+}
+
 // out, when given, as a float64 array of the forcing's length to fill.
-py::array_t<double> Target(const py::handle& out, std::size_t n) {
+py::array_t<double> Target(const py::handle& out, const TForcing& f) {
+  const std::size_t n = f.N;
   if (out.is_none()) return py::array_t<double>(static_cast<py::ssize_t>(n));
   auto target = py::reinterpret_borrow<py::array>(out);
   if (!py::isinstance<py::array_t<double>>(out) || target.ndim() != 1 ||
@@ -123,7 +141,24 @@ py::array_t<double> Target(const py::handle& out, std::size_t n) {
       !(target.flags() & py::array::c_style))
     Refuse("out", "must be a writable contiguous float64 array of " + std::to_string(n) +
                       " values");
+  if (Overlaps(target, f))
+    Refuse("out", "is the forcing's rain, pet or temperature (or a part of it): the run would "
+                  "write over the series it reads");
   return py::reinterpret_borrow<py::array_t<double>>(out);
+}
+
+// A Model that takes no evaporation or no temperature run on a forcing that
+// has them: told, as the series given are not used (the same forcing may
+// well serve a model with them, so it is no error).
+void WarnUnused(const py::handle& params, const TFittedModel& m, const TForcing& f) {
+  if (!py::isinstance<TModelFile>(params)) return;
+  const char* unused = f.HasTemperature && !m.Extensions.Snow
+                           ? "the model has no snow pack: the forcing's temperature is not used"
+                       : f.HasPet && !m.Extensions.Evaporation
+                           ? "the model's escape does not follow the evaporation (its pet_mean is "
+                             "None): the forcing's pet is not used"
+                           : nullptr;
+  if (unused && PyErr_WarnEx(PyExc_UserWarning, unused, 1) != 0) throw py::error_already_set();
 }
 
 py::array_t<double> Run(const py::handle& params, const TForcing& f, const py::handle& out) {
@@ -133,7 +168,8 @@ py::array_t<double> Run(const py::handle& params, const TForcing& f, const py::h
     Refuse("forcing", "the model's escape follows the potential evaporation: the forcing has none");
   if (m.Extensions.Snow && !f.HasTemperature)
     Refuse("forcing", "the model has a snow pack: the forcing has no temperature");
-  py::array_t<double> target = Target(out, f.N);
+  WarnUnused(params, m, f);
+  py::array_t<double> target = Target(out, f);
   const std::span<const double> pet = f.HasPet ? SpanOf(f.Pet) : std::span<const double>();
   const std::span<const double> temperature =
       f.HasTemperature ? SpanOf(f.Temperature) : std::span<const double>();
@@ -166,6 +202,14 @@ of a snow pack given as numbers.)")
            py::arg("runoff") = py::none(), py::arg("initial_runoff") = py::none(),
            py::arg("time_unit") = "day")
       .def("__len__", [](const TForcing& f) { return f.N; })
+      .def("__repr__",
+           [](const TForcing& f) {
+             std::string text = "<tolvane.Forcing of " + std::to_string(f.N) + " points: rain";
+             if (f.HasPet)
+               text += ", pet (mean " + py::repr(py::float_(f.PetMean)).cast<std::string>() + ")";
+             if (f.HasTemperature) text += ", temperature";
+             return text + ">";
+           })
       .def_property_readonly(
           "pet_mean", [](const TForcing& f) { return f.HasPet ? py::cast(f.PetMean) : py::none(); },
           "Mean of the potential evaporation (None without): a sequence of parameters scales "
@@ -177,7 +221,11 @@ params: a Model, or the numbers max_storage, initial_storage, max_escape,
 reservoirs, alpha[, base_share, base_alpha] (a list or an array), followed
 by the snow pack's factor, weight and threshold when the forcing has a
 temperature; with a sequence the escape follows the forcing's pet when it
-has one, scaled by its mean, and the pack's yearly snowfall is the forcing's. forcing: a tolvane.Forcing. The interpreter is released while the
-model runs, so threads of the caller run in parallel. The numbers are those
-of Model.simulate to the last bit.)");
+has one, scaled by its mean, and the pack's yearly snowfall is the
+forcing's. forcing: a tolvane.Forcing (a Model without a snow pack, or
+whose escape does not follow the evaporation, warns that the forcing's
+temperature or pet is not used). out must not be one of the forcing's
+series. The interpreter is released while the model runs, so threads of
+the caller run in parallel. The numbers are those of Model.simulate to the
+last bit.)");
 }

@@ -127,7 +127,7 @@ py::dict SimulateModel(const TModelFile& m, const py::handle& rain, const py::ha
     // Without times the record follows the state at a step of 1.
     if (time.is_none()) state->Time = r.Times.empty() ? 0 : r.Times.front() - 1;
     if (!r.Times.empty() && !(state->Time < r.Times.front()))
-      Refuse("state", "the state is of time " + std::to_string(state->Time) +
+      Refuse("state", "the state is of time " + FormatGeneral(state->Time, '.') +
                           ", not before the record's first time");
   }
   // Without measured runoff a cold start takes initial_runoff as the first.

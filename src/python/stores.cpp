@@ -35,8 +35,15 @@ TModelState StateArg(const py::handle& value, const char* name) {
   d["format"] = StateFileFormat;
   d["version"] = StateFileVersion;
   std::string text;
+  // numpy's numbers and arrays (a state changed with numpy) as Python's.
+  const py::cpp_function plain([](const py::handle& item) -> py::object {
+    if (!py::hasattr(item, "tolist")) throw py::type_error("no number");
+    return item.attr("tolist")();
+  });
   try {
-    text = py::module_::import("json").attr("dumps")(d, py::arg("allow_nan") = false).cast<std::string>();
+    text = py::module_::import("json")
+               .attr("dumps")(d, py::arg("allow_nan") = false, py::arg("default") = plain)
+               .cast<std::string>();
   } catch (const py::error_already_set&) {
     Refuse(name, "holds a value that is neither a finite number, a text nor a list of numbers");
   }
@@ -113,9 +120,13 @@ double SnowNumber(const py::dict& d, const char* key, std::optional<double> othe
     return *otherwise;
   }
   const py::handle v = d[key];
-  if (py::isinstance<py::bool_>(v) || !(py::isinstance<py::float_>(v) || py::isinstance<py::int_>(v)))
+  // Any real number, numpy's float32 among them; not a bool.
+  const double number = py::isinstance<py::bool_>(v) ? 0 : PyFloat_AsDouble(v.ptr());
+  if (py::isinstance<py::bool_>(v) || (number == -1.0 && PyErr_Occurred())) {
+    PyErr_Clear();
     Refuse("snow", std::string("the key \"") + key + "\" is not a number");
-  return v.cast<double>();
+  }
+  return number;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // it, its options those of the command line with underscores.
 #include <pybind11/stl.h>
 
-#include <cerrno>
 #include <cmath>
 #include <algorithm>
 #include <cctype>
@@ -19,10 +18,23 @@ namespace {
 
 std::string TextArg(const py::handle& value, const std::string& name) {
   if (py::isinstance<py::str>(value)) return value.cast<std::string>();
-  if (py::isinstance<py::bool_>(value)) Refuse(name, "must be a text or a number");
+  if (py::isinstance<py::bool_>(value)) RefuseType(name, "must be a text or a number, not a bool");
   if (py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value))
     return py::str(value).cast<std::string>();
-  Refuse(name, "must be a text or a number");
+  // numpy's numbers, and a date as Python or numpy writes it (ISO 8601,
+  // which the dates of the period are read in).
+  if (PyIndex_Check(value.ptr())) {
+    const auto whole = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (whole) return py::str(whole).cast<std::string>();
+    PyErr_Clear();
+  }
+  if (py::isinstance(value, py::module_::import("datetime").attr("date")) ||
+      py::isinstance(value, py::module_::import("numpy").attr("datetime64")))
+    return py::str(value).cast<std::string>();
+  if (py::hasattr(value, "__float__"))
+    return py::str(py::float_(py::reinterpret_borrow<py::object>(value))).cast<std::string>();
+  RefuseType(name, std::string("must be a text, a number or a date, not ") +
+                       Py_TYPE(value.ptr())->tp_name);
 }
 
 // The value as the command line would have it typed: a sequence joined by
@@ -131,18 +143,14 @@ void WarnInterpolated(const std::string& path, const std::vector<TTableInterpola
        "first at line " + std::to_string(values.front().Line) + " (" + values.front().When + ")");
 }
 
-py::dict ReadTable(const std::string& path, const py::kwargs& given) {
+py::dict ReadTable(const py::handle& pathArg, const py::kwargs& given) {
+  const std::string path = PathArg(pathArg, "path");
   const TTableImportOptions o = OptionsOf(path, given);
-  const auto bytes = ReadWholeFile(path);
-  if (!bytes) {
-    errno = ENOENT;
-    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-    throw py::error_already_set();
-  }
-  TTableImport read = ImportTable(*bytes, o);
+  const std::string bytes = ReadFileArg(path);
+  TTableImport read = ImportTable(bytes, o);
   for (const auto& note : read.Notes) Warn(note);
   if (!read.Ok()) throw py::value_error(read.Error);
-  if (const std::string fault = ShortPeriodFault(*bytes, read, o); !fault.empty())
+  if (const std::string fault = ShortPeriodFault(bytes, read, o); !fault.empty())
     throw py::value_error(fault);
   if (read.Selected > ValidationCapacity)
     throw py::value_error(path + ": " + std::to_string(read.Selected) + " rows selected; at most " +

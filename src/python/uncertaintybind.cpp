@@ -112,7 +112,11 @@ py::dict Glue(const TFitRecord& r, const TGlueArgs& g, TUncertaintySettings sett
     samples = SampleUncertainty(r.View(), settings, &pool, [&tell](const TUncertaintyProgress& p) {
       tell(p.Done, p.Planned, NaN);
     });
-    b = SelectConfirmed(r.View(), samples, rule, settings, &pool, error);
+    // The behavioural samples' whole determinations: most of the time on a
+    // long record, so the caller may stop them too.
+    const int count = static_cast<int>(samples.size());
+    b = SelectConfirmed(r.View(), samples, rule, settings, &pool, error, nullptr,
+                        [&tell, count] { tell(count, count, NaN); });
     if (b) bands = ComputeBands(r.View(), samples, *b, settings, &pool);
   }
   if (!b) Refuse(g.Threshold ? "threshold" : "best_share", error);
@@ -141,10 +145,15 @@ std::uint64_t SeedArg(const py::handle& value) {
   const auto index = py::isinstance<py::bool_>(value)
                          ? py::object()
                          : py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-  const unsigned long long seed = index ? PyLong_AsUnsignedLongLong(index.ptr()) : 0;
-  if (!index || PyErr_Occurred()) {
+  if (!index) {
     PyErr_Clear();
-    Refuse("seed", "must be a whole number 0 or more");
+    RefuseType("seed", std::string("must be a whole number 0 or more, not ") +
+                           Py_TYPE(value.ptr())->tp_name);
+  }
+  const unsigned long long seed = PyLong_AsUnsignedLongLong(index.ptr());
+  if (PyErr_Occurred()) {
+    PyErr_Clear();
+    Refuse("seed", "must be a whole number 0 to 2**64 - 1");
   }
   return seed;
 }
@@ -249,7 +258,8 @@ elevation bands as calibrate takes them;
 max_storage the range of the maximum storage searched, warm_up the points
 the judgement leaves out, seed the seed: the same seed gives the same
 result on any number of threads. progress(done, planned, nan) as in
-calibrate.
+calibrate (with glue also as (samples, samples, nan) while the behavioural
+samples are determined whole).
 
 method "bayes" (the default): the store, reservoirs, alpha (and with
 slow_path the slow reservoir) and the error model (Box-Cox transformed

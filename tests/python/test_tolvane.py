@@ -1,8 +1,10 @@
 """The module tolvane against tolvane-batch: the same numbers to the last bit
 on real records, bad arrays refused without harm, runs from threads."""
 import csv
+import datetime
 import json
 import os
+import pathlib
 import pickle
 import subprocess
 import threading
@@ -371,7 +373,7 @@ def test_read_table_takes_every_option_of_the_command_line():
      .simulate(d["rain"], temperature=d["temperature"]), "snow"),
     (lambda m, d: tolvane.run(m, tolvane.Forcing(d["rain"], d["pet"])), "forcing"),
     (lambda m, d: tolvane.run(tolvane.Model(5, 9, 1, 2, 0.3), tolvane.Forcing(d["rain"])), "initial_storage"),
-    (lambda m, d: tolvane.Model(5, 1, 1, 7, 0.3).to_json(), "model"),  # a file it could not read back
+    (lambda m, d: (setattr(m, "warm_up", -1), m.to_json()), "model"),  # a file it could not read back
     (lambda m, d: tolvane.calibrate(d["rain"], np.full(len(d["rain"]), np.nan)), "runoff"),
     (lambda m, d: tolvane.uncertainty(d["rain"], d["rain"] + 1, objective="nse"), "objective"),
     (lambda m, d: tolvane.read_table("x.csv", rain_column=2, runoff_unit="m3/s"), "runoff_unit"),
@@ -396,7 +398,101 @@ def test_uncertainty_samples_the_snow_pack_as_the_batch_tool_does(method, sample
     got = tolvane.uncertainty(data["rain"], data["runoff"], data["pet"], data["temperature"],
                               method=method, samples=samples, seed=3, warm_up=365, snow=True)
     written = read_csv(tmp_path / "u_samples.csv")
+    assert method == "glue" or {"snow_factor", "snow_weight", "snow_threshold"} <= got["best"].keys()
     for key in ("snow_factor", "snow_weight", "snow_threshold", "max_storage", "alpha"):
         assert np.array_equal(got["samples"][key], written[key], equal_nan=True), key
     assert np.array_equal(got["bands"]["q95"].astype(np.float32),
                           read_csv(tmp_path / "u_bands.csv")["q95"].astype(np.float32))
+
+
+def careless_calls(tmp_path):
+    rain, temperature = np.linspace(0, 9, 40), np.linspace(-5, 5, 40)
+    kept = tolvane.Model(100, 50, 1, 2, 0.3)
+    kept.save(tmp_path / "m.json")
+    return [
+        (lambda m: tolvane.Model(np.nan, 1, 1, 2, 0.3), ValueError, "max_storage"),
+        (lambda m: tolvane.Model(5, 1, 1, 2, 0), ValueError, "alpha"),
+        (lambda m: tolvane.Model(5, 1, 1, 2, 0.3, pet_mean=-1), ValueError, "pet_mean"),
+        (lambda m: setattr(m, "max_escape", -1), ValueError, "max_escape"),
+        (lambda m: setattr(m, "snow", dict(factor=-1, weight=0, yearly_snowfall=0)), ValueError, "snow"),
+        (lambda m: setattr(m, "state", tolvane.Model(9, 1, 1, 3, 0.3).simulate(rain)["state"]),
+         ValueError, "state"),
+        (lambda m: tolvane.Forcing(rain, runoff=np.full(40, np.nan)), ValueError, "runoff"),
+        (lambda m: m.simulate(rain, time=np.datetime64("1990-01-01") + np.arange(40)), ValueError, "time"),
+        (lambda m: m.simulate(rain, warm_up=1.0), TypeError, "warm_up"),
+        (lambda m: tolvane.criteria(rain, np.where(rain > 5, -999, rain)), ValueError, "measured"),
+        (lambda m: tolvane.criteria(np.r_[rain[1:], np.inf], rain), ValueError, "simulated"),
+        (lambda m: tolvane.run(m, tolvane.Forcing(rain), out=rain), ValueError, "out"),
+        (lambda m: tolvane.calibrate(rain, rain, None, temperature, snow=True, lapse_rate=-0.01),
+         ValueError, "lapse_rate"),
+        (lambda m: tolvane.calibrate(rain, rain, None, temperature, snow=True, elevation_bands=2,
+                                     elevation_range=(100, 900), station_elevation="x"),
+         TypeError, "station_elevation"),
+        (lambda m: tolvane.calibrate(rain, rain, progress=5), TypeError, "progress"),
+        (lambda m: tolvane.uncertainty(rain, rain, seed=1.5), TypeError, "seed"),
+        (lambda m: tolvane.read_table(mopex("mopex_25"), **TABLE, rows=None), TypeError, "rows"),
+        (lambda m: m.save(tmp_path / "m.json"), FileExistsError, "path"),
+        (lambda m: tolvane.Model.load(tmp_path / "none.json"), FileNotFoundError, None),
+        (lambda m: tolvane.read_table(tmp_path, rain_column=2), IsADirectoryError, None),
+        (lambda m: tolvane.Model.load(mopex("mopex_25")), ValueError, "path"),
+    ]
+
+
+def test_careless_arguments_are_refused_at_once_with_pythons_exceptions(tmp_path):
+    model = tolvane.Model(100, 50, 1, 2, 0.3)
+    for call, error, argument in careless_calls(tmp_path):
+        with pytest.raises(error, match="^" + argument + ": " if argument else ""):
+            call(model)
+    assert model == tolvane.Model(100, 50, 1, 2, 0.3)  # a value refused is not kept
+    model.save(tmp_path / "m.json", force=True)
+    assert tolvane.Model.load(tmp_path / "m.json") == model
+
+
+@pytest.mark.parametrize("start", [datetime.date(1980, 1, 1), np.datetime64("1980-01-01"),
+                                   np.datetime64("1980-01-01T00:00:00")])
+def test_read_table_takes_a_period_of_python_and_numpy_dates(start, record):
+    got = tolvane.read_table(pathlib.Path(mopex("mopex_25")), **TABLE, start=start, end=PERIOD["end"])
+    assert all(np.array_equal(got[k], record[k]) for k in record)
+
+
+def test_a_model_prints_pickles_and_warns_as_a_python_object_should():
+    model = tolvane.Model(100.1234567890123, 50, 1, 2, 0.3, pet_mean=2.8263921971252612,
+                          snow=dict(factor=np.float32(3), weight=0.5, yearly_snowfall=90))
+    assert eval(repr(model), {"tolvane": tolvane}) == model
+    model.warm_up = -1  # no model file may hold it: refused when pickled, not when unpickled
+    with pytest.raises(ValueError, match="^model: "):
+        pickle.dumps(model)
+    rain, pet, temperature = np.linspace(0, 9, 40), np.full(40, 2.0), np.linspace(-5, 5, 40)
+    plain = tolvane.Model(100, 50, 1, 2, 0.3)
+    for forcing, unused in ((tolvane.Forcing(rain, temperature=temperature), "temperature"),
+                            (tolvane.Forcing(rain, pet), "pet")):
+        with pytest.warns(UserWarning, match=unused + " is not used"):
+            tolvane.run(plain, forcing)
+    state = plain.simulate(rain)["state"]
+    as_numpy = {**state, "reservoirs": np.array(state["reservoirs"]), "slow": np.float32(0)}
+    assert np.array_equal(plain.simulate(rain, state=as_numpy)["runoff"],
+                          plain.simulate(rain, state=state)["runoff"])
+
+
+def test_the_confirmation_of_glue_can_be_stopped(record):
+    """The behavioural samples' whole determinations take minutes on a long
+    record: a progress that raises (as Ctrl-C does) stops them too."""
+    told = []
+
+    def stop(done, planned, best):
+        told.append(done)
+        if told.count(planned) == 2:
+            raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        tolvane.uncertainty(record["rain"], record["runoff"], method="glue", samples=300,
+                            warm_up=100, threads=1, progress=stop)
+
+
+def test_a_model_fitted_per_hour_is_refused_by_the_command_line_on_days(record, tmp_path):
+    model, _ = tolvane.calibrate(record["rain"], record["runoff"], warm_up=100, time_unit="hour")
+    model.save(tmp_path / "m.json")
+    batch("--help")  # skips when the batch tool is absent
+    done = subprocess.run([BATCH, "validate", tmp_path / "m.json", mopex("mopex_25"),
+                           *map(str, options(pet=False))], capture_output=True, text=True)
+    assert done.returncode != 0 and "fitted per hour" in done.stderr
