@@ -251,7 +251,12 @@ void TUncertaintyPanel::SampleButtonClick() {
     std::string error;
     TBehaviouralRule first;
     first.BestShare = FirstBestShare;
-    ResultBehavioural = SelectConfirmed(Record.View(), Result, first, settings, Pool, error);
+    // Stop and closing the window end the whole determinations too, not
+    // only the sampling before them.
+    const auto between = [&feedback] {
+      if (feedback.Cancelled()) throw TWorkCancelled{};
+    };
+    ResultBehavioural = SelectConfirmed(Record.View(), Result, first, settings, Pool, error, nullptr, between);
     ResultTable = std::make_unique<TBandTable>(Record.View(), Result, settings, Pool);
   });
   UsedPet.assign(pet->begin(), pet->end());
