@@ -19,7 +19,10 @@ std::string EvaporationFault(const TValidationData& data) {
 }
 
 std::string RecordFault(const TValidationData& data, const TStoreParameters& own, int warmUp) {
-  const TRun check = DetermineRun(data.View(), own);
+  // Only whether it stops matters, not the pair.
+  TRunSettings settings;
+  settings.PairOnly = true;
+  const TRun check = DetermineRun(data.View(), own, settings);
   // No fit for the file's own values does not end it; anything else does.
   if (!check.Ok() && check.Stop != TRunStop::NoFiniteFit && check.Stop != TRunStop::NoStorage)
     return DeterminationStopText(check.Stop);
