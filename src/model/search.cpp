@@ -181,22 +181,6 @@ template <int W>
 using TSumSqKernel = void (*)(int, int, bool, const double*, const double*, int, double, const double*,
                               const double*, double (&)[MaxReservoirs + 1][Lanes]);
 
-#define TOLVANE_SUM_SQ_KERNEL(name, width)                                                          \
-  void name(int reservoirs, int needed, bool last, const double* runMeas, const double* rech, int n, \
-            double start, const double* c, const double* share,                                     \
-            double (&out)[MaxReservoirs + 1][Lanes]) {                                              \
-    SumSqBlocks<width>(reservoirs, needed, last, runMeas, rech, n, start, c, share, out);           \
-  }
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx512f"))) TOLVANE_SUM_SQ_KERNEL(SumSqLanes8, 8)
-__attribute__((target("avx2"))) TOLVANE_SUM_SQ_KERNEL(SumSqLanes4, 4)
-#else
-TOLVANE_SUM_SQ_KERNEL(SumSqLanes8, 8)
-TOLVANE_SUM_SQ_KERNEL(SumSqLanes4, 4)
-#endif
-TOLVANE_SUM_SQ_KERNEL(SumSqLanes2, 2)
-#undef TOLVANE_SUM_SQ_KERNEL
-
 // The table's pass of Lanes candidates over five reservoirs, each block of
 // W given up above bound.
 template <int W>
@@ -210,20 +194,27 @@ template <int W>
 using TSumSqBoundedKernel = void (*)(const double*, const double*, int, double, const double*,
                                      const double*, double, double (&)[MaxReservoirs + 1][Lanes]);
 
-#define TOLVANE_SUM_SQ_BOUNDED_KERNEL(name, width)                                                 \
-  void name(const double* runMeas, const double* rech, int n, double start, const double* c,       \
-            const double* share, double bound, double (&out)[MaxReservoirs + 1][Lanes]) {         \
-    SumSqBoundedBlocks<width>(runMeas, rech, n, start, c, share, bound, out);                      \
+// Both passes of one width, compiled for the instruction set given.
+#define TOLVANE_SUM_SQ_KERNELS(width, target)                                                       \
+  target void SumSqLanes##width(int reservoirs, int needed, bool last, const double* runMeas,       \
+                                const double* rech, int n, double start, const double* c,           \
+                                const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {     \
+    SumSqBlocks<width>(reservoirs, needed, last, runMeas, rech, n, start, c, share, out);           \
+  }                                                                                                 \
+  target void SumSqBoundedLanes##width(const double* runMeas, const double* rech, int n, double start, \
+                                       const double* c, const double* share, double bound,          \
+                                       double (&out)[MaxReservoirs + 1][Lanes]) {                   \
+    SumSqBoundedBlocks<width>(runMeas, rech, n, start, c, share, bound, out);                       \
   }
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx512f"))) TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes8, 8)
-__attribute__((target("avx2"))) TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes4, 4)
+TOLVANE_SUM_SQ_KERNELS(8, __attribute__((target("avx512f"))))
+TOLVANE_SUM_SQ_KERNELS(4, __attribute__((target("avx2"))))
 #else
-TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes8, 8)
-TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes4, 4)
+TOLVANE_SUM_SQ_KERNELS(8, )
+TOLVANE_SUM_SQ_KERNELS(4, )
 #endif
-TOLVANE_SUM_SQ_BOUNDED_KERNEL(SumSqBoundedLanes2, 2)
-#undef TOLVANE_SUM_SQ_BOUNDED_KERNEL
+TOLVANE_SUM_SQ_KERNELS(2, )
+#undef TOLVANE_SUM_SQ_KERNELS
 
 // The widest the machine has, or the width a test or benchmark chose.
 std::atomic<int> ChosenWidth{0};
