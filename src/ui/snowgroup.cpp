@@ -133,7 +133,10 @@ void TSnowGroup::AddTo(TExtensions& e) const {
   e.SnowBands = static_cast<int>(bands.size());
   e.BandElevation = {};
   std::copy(bands.begin(), bands.end(), e.BandElevation.begin());
-  if (!bands.empty()) e.StationElevation = StationElevationSpin->value();
+  if (bands.empty()) return;
+  e.StationElevation = StationElevationSpin->value();
+  e.LapseRate = LapseRateSpin->value();
+  e.PrecipitationGradient = PrecipitationGradientSpin->value();
 }
 
 void TSnowGroup::Show(const TExtensions& e) {
@@ -229,6 +232,25 @@ void TSnowGroup::MakeBandsRow(QGridLayout* grid, int row) {
   ElevationHighSpin = metres("ElevationHighSpin", "Highest elevation of the catchment (m)", 1500);
   StationElevationSpin =
       metres("StationElevationSpin", "Elevation of the record's temperature (m)", 1000);
+  // Per metre as the command line and the model file have them.
+  auto perMetre = [this](const char* name, const char* accessible, double limit, int decimals, double value) {
+    auto* s = new QDoubleSpinBox(this);
+    s->setObjectName(name);
+    s->setAccessibleName(accessible);
+    s->setRange(-limit, limit);
+    s->setDecimals(decimals);
+    s->setSingleStep(std::pow(10.0, -decimals) * 5);
+    s->setValue(value);
+    s->setKeyboardTracking(false);
+    return s;
+  };
+  LapseRateSpin = perMetre("LapseRateSpin", "Lapse rate of the temperature (degrees C per m)", LapseRateLimit,
+                           4, TExtensions{}.LapseRate);
+  LapseRateSpin->setSuffix(" °C/m");
+  PrecipitationGradientSpin =
+      perMetre("PrecipitationGradientSpin", "Precipitation gradient (per m of height)", GradientLimit, 5,
+               TExtensions{}.PrecipitationGradient);
+  PrecipitationGradientSpin->setSuffix(" /m");
   HypsometryButton = new QPushButton("Hypsometric cur&ve ...", this);
   HypsometryButton->setObjectName("HypsometryButton");
   HypsometryLabel = new QLabel(this);
@@ -251,12 +273,18 @@ void TSnowGroup::MakeBandsRow(QGridLayout* grid, int row) {
   grid->addWidget(station, row + 2, 0);
   grid->addWidget(StationElevationSpin, row + 2, 1);
   grid->addWidget(HypsometryLabel, row + 2, 2);
+  auto* heights = new QLabel("Lapse rate, precipitation gradient", this);
+  heights->setBuddy(LapseRateSpin);
+  grid->addWidget(heights, row + 3, 0);
+  grid->addWidget(LapseRateSpin, row + 3, 1);
+  grid->addWidget(PrecipitationGradientSpin, row + 3, 2, Qt::AlignLeft);
   BandControls = {HypsometryButton, range, ElevationLowSpin, ElevationHighSpin, station,
-                  StationElevationSpin, HypsometryLabel};
+                  StationElevationSpin, HypsometryLabel, heights, LapseRateSpin, PrecipitationGradientSpin};
   connect(SnowBandsSpin, &QSpinBox::valueChanged, this, &TSnowGroup::BandsChange);
   connect(ElevationLowSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::RangeChange);
   connect(ElevationHighSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::RangeChange);
-  connect(StationElevationSpin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::BandsChange);
+  for (QDoubleSpinBox* spin : {StationElevationSpin, LapseRateSpin, PrecipitationGradientSpin})
+    connect(spin, &QDoubleSpinBox::valueChanged, this, &TSnowGroup::BandsChange);
   connect(HypsometryButton, &QPushButton::clicked, this, &TSnowGroup::HypsometryButtonClick);
 }
 
@@ -266,10 +294,11 @@ void TSnowGroup::ShowBands(const TExtensions& e) {
   TExtensions now = e;
   if (!BandsOfFile) AddTo(now);
   if (!BandsOfFile && now.SnowBands == e.SnowBands && now.BandElevation == e.BandElevation &&
-      (e.SnowBands == 0 || now.StationElevation == e.StationElevation))
+      (e.SnowBands == 0 || (now.StationElevation == e.StationElevation && now.LapseRate == e.LapseRate &&
+                            now.PrecipitationGradient == e.PrecipitationGradient)))
     return;
   const QSignalBlocker b1(SnowBandsSpin), b2(ElevationLowSpin), b3(ElevationHighSpin),
-      b4(StationElevationSpin);
+      b4(StationElevationSpin), b5(LapseRateSpin), b6(PrecipitationGradientSpin);
   UseCurve({}, {});
   const int n = e.SnowBands;
   BandsOfFile = n > 0;
@@ -282,6 +311,8 @@ void TSnowGroup::ShowBands(const TExtensions& e) {
     ElevationLowSpin->setValue(first - half);
     ElevationHighSpin->setValue(last + half);
     StationElevationSpin->setValue(e.StationElevation);
+    LapseRateSpin->setValue(e.LapseRate);
+    PrecipitationGradientSpin->setValue(e.PrecipitationGradient);
   }
 }
 

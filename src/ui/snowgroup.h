@@ -1,7 +1,8 @@
 // The calibration window's snow pack: a check box, the degree-day factor,
 // the weight of the pack's temperature memory and the rain/snow threshold,
 // each a spin box and a slider, and the catchment's elevation bands (their number, the range of
-// elevations or a hypsometric curve from a file, the station's elevation).
+// elevations or a hypsometric curve from a file, the station's elevation, the lapse rate and the
+// precipitation gradient).
 // Off, or without a temperature in the record, the window fits the model
 // without a pack.
 #pragma once
@@ -79,6 +80,8 @@ private:
   QDoubleSpinBox* ElevationLowSpin;
   QDoubleSpinBox* ElevationHighSpin;
   QDoubleSpinBox* StationElevationSpin;
+  QDoubleSpinBox* LapseRateSpin;
+  QDoubleSpinBox* PrecipitationGradientSpin;
   QPushButton* HypsometryButton;
   QLabel* HypsometryLabel;
   QList<QWidget*> BandControls;

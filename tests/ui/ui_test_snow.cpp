@@ -241,11 +241,18 @@ private slots:
     QCOMPARE(Cal<QDoubleSpinBox>("ElevationLowSpin")->value(), 300.0);
     QCOMPARE(Cal<QDoubleSpinBox>("ElevationHighSpin")->value(), 1800.0);
     QCOMPARE(Cal<QDoubleSpinBox>("StationElevationSpin")->value(), 600.0);
+    QVERIFY(Cal<QLabel>("HypsometryLabel")->accessibleDescription().contains("curve.txt"));
+    // The lapse rate and the gradient go with the bands, to the model file
+    // and the batch tool's run below.
+    Cal<QDoubleSpinBox>("LapseRateSpin")->setValue(-0.005);
+    Cal<QDoubleSpinBox>("PrecipitationGradientSpin")->setValue(0.0008);
+    Settle();
     const TLiveFit fit = CalibrationWindow()->LastFit();
     QCOMPARE(fit.Extensions.SnowBands, 2);
     QVERIFY(fit.Extensions.BandElevation[0] > 300 && fit.Extensions.BandElevation[0] < 600);
     QVERIFY(fit.Extensions.BandElevation[1] > 600 && fit.Extensions.BandElevation[1] < 1800);
-    QVERIFY(Cal<QLabel>("HypsometryLabel")->accessibleDescription().contains("curve.txt"));
+    QCOMPARE(fit.Extensions.LapseRate, -0.005);
+    QCOMPARE(fit.Extensions.PrecipitationGradient, 0.0008);
 
     const QString model = QString::fromStdString(dir.File("bands.json"));
     QCOMPARE(QString::fromStdString(SaveShownModel(program, model).Error), QString());
