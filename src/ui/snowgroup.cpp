@@ -244,13 +244,13 @@ void TSnowGroup::MakeBandsRow(QGridLayout* grid, int row) {
     s->setKeyboardTracking(false);
     return s;
   };
-  LapseRateSpin = perMetre("LapseRateSpin", "Lapse rate of the temperature (degrees C per m)", LapseRateLimit,
+  LapseRateSpin = perMetre("LapseRateSpin", "Lapse rate of the temperature (°C/m)", LapseRateLimit,
                            4, TExtensions{}.LapseRate);
   LapseRateSpin->setSuffix(" °C/m");
   PrecipitationGradientSpin =
       perMetre("PrecipitationGradientSpin", "Precipitation gradient (per m of height)", GradientLimit, 5,
                TExtensions{}.PrecipitationGradient);
-  PrecipitationGradientSpin->setSuffix(" /m");
+  PrecipitationGradientSpin->setSuffix(" per m");
   HypsometryButton = new QPushButton("Hypsometric cur&ve ...", this);
   HypsometryButton->setObjectName("HypsometryButton");
   HypsometryLabel = new QLabel(this);
