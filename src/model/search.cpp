@@ -291,6 +291,15 @@ private:
 #endif
 };
 
+// The carry-over factors of a block's Lanes candidates and the share each
+// reservoir takes in.
+void CarryOver(const double* block, double delta, double (&c)[Lanes], double (&share)[Lanes]) {
+  for (int i = 0; i < Lanes; ++i) {
+    c[i] = std::exp(-block[i] * delta);
+    share[i] = 1 - c[i];
+  }
+}
+
 // Candidates of blocks firstBlock..lastBlock-1, Lanes to a block; the
 // carry-over factors once per candidate.
 void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
@@ -301,10 +310,7 @@ void SumSqRange(const double* runMeas, const double* rech, int n, double delta,
   double c[Lanes], share[Lanes];
   for (int b = firstBlock; b < lastBlock; ++b) {
     const int k0 = 1 + b * Lanes;
-    for (int i = 0; i < Lanes; ++i) {
-      c[i] = std::exp(-candidates[k0 + i] * delta);
-      share[i] = 1 - c[i];
-    }
+    CarryOver(candidates + k0, delta, c, share);
     SumSqLanesUpTo(MaxReservoirs, Lanes, runMeas, rech, n, start, c, share, out);
     for (int r = 1; r <= MaxReservoirs; ++r)
       for (int i = 0; i < Lanes; ++i) sumSq[r][k0 + i] = out[r][i];
@@ -365,10 +371,7 @@ void SumSqRangeBounded(const double* runMeas, const double* rech, int n, double 
   double c[Lanes], share[Lanes];
   for (int b = firstBlock; b < lastBlock; ++b) {
     const int k0 = 1 + b * Lanes;
-    for (int i = 0; i < Lanes; ++i) {
-      c[i] = std::exp(-candidates[k0 + i] * delta);
-      share[i] = 1 - c[i];
-    }
+    CarryOver(candidates + k0, delta, c, share);
     kernel(runMeas, rech, n, start, c, share, least.load(std::memory_order_relaxed) * (1 + 1e-9), out);
     double low = std::numeric_limits<double>::infinity();
     for (int r = 1; r <= MaxReservoirs; ++r)
