@@ -19,13 +19,8 @@ std::string EvaporationFault(const TValidationData& data) {
 }
 
 std::string RecordFault(const TValidationData& data, const TStoreParameters& own, int warmUp) {
-  // Only whether it stops matters, not the pair.
-  TRunSettings settings;
-  settings.PairOnly = true;
-  const TRun check = DetermineRun(data.View(), own, settings);
-  // No fit for the file's own values does not end it; anything else does.
-  if (!check.Ok() && check.Stop != TRunStop::NoFiniteFit && check.Stop != TRunStop::NoStorage)
-    return DeterminationStopText(check.Stop);
+  if (const TRunStop stop = RecordStop(data.View(), own); stop != TRunStop::None)
+    return DeterminationStopText(stop);
   if (const std::string why = CheckWarmUp(warmUp, static_cast<int>(data.Times.size())); !why.empty())
     return data.Path + ": " + why;
   return "";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "base/numformat.h"
 #include "model/runwarnings.h"
@@ -111,10 +110,6 @@ void Reconstruct(TRun& run, const TRunSettings& settings, std::span<const double
     run.Warnings.push_back(std::move(gap));
 }
 
-struct TSumSqHolder {
-  TSumSqTable Table;
-};
-
 }  // namespace
 
 std::vector<double> MeasuredAsTaken(const TRecordView& record) {
@@ -191,15 +186,8 @@ TRun DetermineRun(const TRecordView& record, const TStoreParameters& store,
 
   const auto& candidates = AlphaCandidateTable();
   const std::span<const double> target(cascade.Target), recharge(cascade.Recharge);
-  bool found = false;
-  if (settings.PairOnly) {
-    found = FindBestPair(target, recharge, run.Delta, candidates, run.NrOfRes, run.Alpha, settings.Pool);
-  } else {
-    auto sums = std::make_unique<TSumSqHolder>();
-    ComputeSumSq(target, recharge, run.Delta, candidates, sums->Table, settings.Pool);
-    found = SelectBestPair(sums->Table, candidates, run.NrOfRes, run.Alpha);
-  }
-  if (!found) {
+  const auto pair = settings.PairOnly ? FindBestPair : WholeTablePair;
+  if (!pair(target, recharge, run.Delta, candidates, run.NrOfRes, run.Alpha, settings.Pool)) {
     run.Stop = TRunStop::NoFiniteFit;
     return run;
   }
@@ -281,4 +269,12 @@ std::string DeterminationStopText(TRunStop stop) {
   }
   return "The values are too large: no number of reservoirs and reaction factor gives a finite "
          "sum of squares. Rainfall-Runoff analysis cannot be made";
+}
+
+TRunStop RecordStop(const TRecordView& record, const TStoreParameters& store) {
+  // Whether it stops matters, not the pair.
+  TRunSettings settings;
+  settings.PairOnly = true;
+  const TRunStop stop = DetermineRun(record, store, settings).Stop;
+  return stop == TRunStop::NoFiniteFit || stop == TRunStop::NoStorage ? TRunStop::None : stop;
 }

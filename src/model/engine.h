@@ -139,3 +139,8 @@ TRun PredictRun(std::span<const double> time, std::span<const double> rain,
 // The determination's own message for why it stopped, as its run shows it;
 // empty for None.
 std::string DeterminationStopText(TRunStop stop);
+
+// Whether the record can be determined at store, as a calibration checks it
+// before its search: the stop, None when it can; no fit or no storage at
+// that one store does not count (the search tries others).
+TRunStop RecordStop(const TRecordView& record, const TStoreParameters& store);

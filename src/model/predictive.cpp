@@ -102,12 +102,13 @@ TPredictiveBands PredictiveBands(const TRecordView& record, const TPosterior& po
   const std::size_t spans = (n + spanPoints - 1) / spanPoints, width = (n + spans - 1) / spans;
   std::vector<float> runs, noisy;
   std::vector<char> ran;
+  std::vector<std::size_t> rows;  // the draws that run, the same in every span
   for (std::size_t from = 0; from < n; from += width) {
     const std::size_t to = std::min(n, from + width);
     RunDraws(record, posterior, settings, pool, from, to, runs, noisy, ran);
-    std::vector<std::size_t> rows;
-    for (std::size_t k = 0; k < m; ++k)
-      if (ran[k]) rows.push_back(k);
+    if (from == 0)
+      for (std::size_t k = 0; k < m; ++k)
+        if (ran[k]) rows.push_back(k);
     if (rows.empty()) return bands;
     TakeQuantiles(record, runs, noisy, rows, from, to, pool, bands);
   }

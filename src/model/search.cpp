@@ -66,13 +66,8 @@ namespace {
 
 constexpr int Lanes = 8;
 
-// Sums of squares of W of the Lanes candidates, from lane first, for the
-// cascades of 1..R reservoirs, into out[1..R]. The lanes compute
-// independently, so W lanes at a time give the same sums as all at once,
-// and a cascade's sum does not depend on the reservoirs after it. With
-// Last only the sum of R reservoirs is made (a narrowing of one number of
-// reservoirs needs no other), out[R] alone written. Inlined into the
-// routine of each instruction set below.
+// One point of the cascades of 1..R reservoirs: each run carried on and,
+// where the point was measured, its square added (with Last, only R's).
 template <int R, bool Last, typename V>
 [[gnu::always_inline]] inline void SumSqStep(V (&run)[R], V (&sum)[R], const V& C, const V& S,
                                              double recharge, double meas) {
@@ -101,9 +96,16 @@ template <int R, bool Last, typename V>
 // Points between two looks at a bounded pass's sums.
 constexpr int BoundStride = 64;
 
-// With a bound the pass gives up once every sum of its lanes is above it
-// (a sum of squares only grows along the record, its rounding too), and
-// their sums are then infinite: none of them can be the least.
+// Sums of squares of W of the Lanes candidates, from lane first, for the
+// cascades of 1..R reservoirs, into out[1..R]. The lanes compute
+// independently, so W lanes at a time give the same sums as all at once,
+// and a cascade's sum does not depend on the reservoirs after it. With
+// Last only the sum of R reservoirs is made (a narrowing of one number of
+// reservoirs needs no other), out[R] alone written. Bounded, the pass gives
+// up once every sum of its lanes is above bound (a sum of squares only
+// grows along the record, its rounding too), and their sums are then
+// infinite: none of them can be the least. Inlined into the routine of
+// each instruction set below.
 template <int R, int W, bool Last, bool Bounded = false>
 [[gnu::always_inline]] inline void SumSqBody(const double* runMeas, const double* rech, int n,
                                              double start, const double* c, const double* share,
@@ -383,21 +385,27 @@ void SumSqRangeBounded(const double* runMeas, const double* rech, int n, double 
   }
 }
 
+// The table lives on the heap: 400 KB is too much for a thread's stack.
 struct TSumSqTableHolder {
   TSumSqTable Table;
 };
 
 }  // namespace
 
+bool WholeTablePair(std::span<const double> measured, std::span<const double> rech, double delta,
+                    const double (&candidates)[CascadeColumns + 1], int& nrOfRes, double& alpha,
+                    TWorkPool* pool) {
+  auto sums = std::make_unique<TSumSqTableHolder>();
+  ComputeSumSq(measured, rech, delta, candidates, sums->Table, pool);
+  return SelectBestPair(sums->Table, candidates, nrOfRes, alpha);
+}
+
 bool FindBestPair(std::span<const double> measured, std::span<const double> rech, double delta,
                   const double (&candidates)[CascadeColumns + 1], int& nrOfRes, double& alpha,
                   TWorkPool* pool) {
   const int n = static_cast<int>(std::min(measured.size(), rech.size()));
+  if (n < 1) return WholeTablePair(measured, rech, delta, candidates, nrOfRes, alpha, pool);
   auto sums = std::make_unique<TSumSqTableHolder>();
-  if (n < 1) {
-    ComputeSumSq(measured, rech, delta, candidates, sums->Table, pool);
-    return SelectBestPair(sums->Table, candidates, nrOfRes, alpha);
-  }
   // The guess's pair gives a least sum at once, so that most candidates
   // are given up early from the first block on.
   const TPairGuess guess = GuessBestPair(measured, rech, delta, candidates);

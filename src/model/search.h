@@ -43,7 +43,12 @@ void ComputeSumSqReference(const double* runMeas, const double* rech, int n, dou
 bool SelectBestPair(const TSumSqTable& sumSq, const double (&candidates)[CascadeColumns + 1],
                     int& nrOfRes, double& alpha);
 
-// The pair SelectBestPair takes from the whole table, found without every
+// The pair SelectBestPair takes from the whole table ComputeSumSq makes.
+bool WholeTablePair(std::span<const double> measured, std::span<const double> rech, double delta,
+                    const double (&candidates)[CascadeColumns + 1], int& nrOfRes, double& alpha,
+                    TWorkPool* pool = nullptr);
+
+// The same pair, found without every
 // sum made in full: a block of candidates is given up once each of its sums
 // passes the least one known, so only the pair is given. Series 0-based,
 // of one length.

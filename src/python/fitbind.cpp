@@ -117,11 +117,9 @@ namespace {
 // least store of the bounds must run (a missing fit does not count), and
 // the warm-up must leave two points.
 void CheckCalibrationRecord(const TFitRecord& r, const TCalibrationBounds& bounds, int warmUp) {
-  TRunSettings settings;
-  settings.PairOnly = true;  // whether it stops matters, not the pair
-  const TRun check = DetermineRun(r.View(), {bounds.MaxStoHigh, bounds.MaxStoHigh, 0}, settings);
-  if (!check.Ok() && check.Stop != TRunStop::NoFiniteFit && check.Stop != TRunStop::NoStorage)
-    RefuseRecord(DeterminationStopText(check.Stop));
+  if (const TRunStop stop = RecordStop(r.View(), {bounds.MaxStoHigh, bounds.MaxStoHigh, 0});
+      stop != TRunStop::None)
+    RefuseRecord(DeterminationStopText(stop));
   if (const std::string why = CheckWarmUp(warmUp, static_cast<int>(r.Times.size())); !why.empty())
     Refuse("warm_up", why);
 }
