@@ -269,7 +269,7 @@ int SimulateCommand(int argc, char** argv) {
   std::cout << "data: " << data.Times.size() << " points of " << data.Path << ", " << data.First()
             << " to " << data.Last() << (data.Runoffs.empty() ? ", no measured runoff" : "") << "\n";
   for (TModelRun& run : runs) {
-    if (const std::string why = TimeUnitClash(run.Path, run.Fitted.TimeUnit, data); !why.empty()) {
+    if (const std::string why = TimeUnitClash(run.Path, run.Fitted, data); !why.empty()) {
       std::cerr << why << "\n";
       return ExitFailed;
     }

@@ -162,13 +162,14 @@ std::string ForcingFault(const TExtensions& model, const TValidationData& data) 
   return "";
 }
 
-std::string TimeUnitClash(const std::string& modelPath, const std::string& modelUnit,
+std::string TimeUnitClash(const std::string& modelPath, const TFittedFile& fitted,
                           const TValidationData& data) {
+  const std::string& modelUnit = fitted.TimeUnit;
   const std::string unit = data.TimeUnit();
   if (modelUnit.empty() || unit.empty() || unit == modelUnit) return "";
   return modelPath + ": the model was fitted per " + modelUnit + " and " + data.Path +
-         " is read per " + unit + " (--time-unit " + unit + "); its alpha, escape rate and "
-         "snow factor are per time unit, so it cannot run on it";
+         " is read per " + unit + " (--time-unit " + unit + "); its " + PerTimeUnitNames(fitted.Model.Extensions) +
+         " are per time unit, so it cannot run on it";
 }
 
 std::string TValidationData::TimeUnit() const {
@@ -390,7 +391,7 @@ int ValidateCommand(int argc, char** argv) {
   if (const int status = ReadValidationData(args, args.Positional[1], data, {}, "validate");
       status != ExitOk)
     return status;
-  if (const std::string why = TimeUnitClash(fittedPath, fitted.TimeUnit, data); !why.empty()) {
+  if (const std::string why = TimeUnitClash(fittedPath, fitted, data); !why.empty()) {
     std::cerr << why << "\n";
     return ExitFailed;
   }

@@ -71,9 +71,9 @@ void TakeModelColumns(const TFittedFile& fitted, TValidationData& data);
 std::string ForcingFault(const TExtensions& model, const TValidationData& data);
 
 // Why a model fitted per one time unit cannot run on DATA read per another
-// (its alpha, escape rate and degree-day factor are per time unit); empty
-// when they agree or either is not known.
-std::string TimeUnitClash(const std::string& modelPath, const std::string& modelUnit,
+// (its alpha, escape rate and so on are per time unit); empty when they
+// agree or either is not known.
+std::string TimeUnitClash(const std::string& modelPath, const TFittedFile& fitted,
                           const TValidationData& data);
 
 // --warm-up N of args into warmUp (0 when not given); false with error set.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <compare>
+#include <string>
 
 // The most elevation bands a snow pack is split into.
 inline constexpr int MaxSnowBands = 10;
@@ -67,6 +68,19 @@ struct TExtensions {
   bool Any() const { return SlowPath || Evaporation || Snow; }
   auto operator<=>(const TExtensions&) const = default;
 };
+
+// The model's parameters that are per time unit of its record, named for a
+// refusal to run it on a record of another unit: "alpha and escape rate",
+// with the slow path's and the snow pack's when the model has them.
+inline std::string PerTimeUnitNames(const TExtensions& e) {
+  std::string names = "alpha", last = "escape rate";
+  for (const char* more : {e.SlowPath ? "slow path's alpha" : "", e.Snow ? "snow factor" : ""})
+    if (*more) {
+      names += ", " + last;
+      last = more;
+    }
+  return names + " and " + last;
+}
 
 // The search range of the slow reservoir's reaction factor, per time unit.
 inline constexpr double BaseAlphaLow = 0.0005;

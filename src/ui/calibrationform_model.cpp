@@ -136,8 +136,8 @@ void TCalibrationForm::OpenModelButtonClick() {
   if (!read.Model.TimeUnit.empty() && !unit.empty() && read.Model.TimeUnit != unit) {
     Prompts().ShowMessage(path + ": the model was fitted per " + Text(read.Model.TimeUnit) +
                           " and this record is read per " + Text(unit) +
-                          "; its alpha, escape rate and snow factor are per time unit, so it "
-                          "cannot be fitted to it");
+                          "; its " + Text(PerTimeUnitNames(read.Model.Extensions)) +
+                          " are per time unit, so it cannot be fitted to it");
     return;
   }
   if (const int index = ObjectiveBox->findText(

@@ -390,16 +390,19 @@ private slots:
       void (*Change)(TModelFile&);
       QString Said;  // the message when refused, else the line below the search
     } cases[] = {
-        {[](TModelFile& f) { f.TimeUnit = "hour"; }, "the model was fitted per hour and this record is read per day"},
+        {[](TModelFile& f) { f.TimeUnit = "hour"; },
+         "the model was fitted per hour and this record is read per day; its alpha and escape rate are per"},
         {[](TModelFile& f) { f.TimeUnit = "day", f.Extensions.Snow = true, f.Temperature = "T"; },
          "; its snow pack is left out: this record has no temperature"},
-        {[](TModelFile& f) { f.Store = {800, 100, 5}; },
+        {[](TModelFile& f) { f.TimeUnit = "hour"; }, "its alpha, escape rate and snow factor are per time unit"},
+        {[](TModelFile& f) { f.TimeUnit = "day", f.Store = {800, 100, 5}; },
          "; the file's maximum storage 800.00, initial storage 100.00, escape rate 5.00 lie beyond"},
     };
     for (const auto& c : cases) {
       c.Change(m);
       WriteFileBytes(path.toStdString(), FormatModelFile(m));
       program.Prompts.Paths = {path};
+      program.Prompts.Messages.clear();
       Cal<QPushButton>("OpenModelButton")->click();
       const bool refused = !c.Said.startsWith(';');
       const QString said = refused ? program.Prompts.Messages.value(0) : Shown("ComparisonLabel");
