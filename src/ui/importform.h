@@ -39,6 +39,8 @@ public:
   // The mean, least and greatest temperature columns chosen (empty: none).
   std::array<std::string, 3> TemperatureColumnNames() const;
 
+  // The file the table was read from.
+  const QString& FilePath() const { return Path; }
   // Reads the file (as "Browse ..." does after the dialog).
   void LoadFile(const QString& path);
 
