@@ -23,7 +23,7 @@ struct TTableRow {
 
 class TTableImporter {
 public:
-  TTableImporter(std::string_view bytes, const TTableImportOptions& options, TTableImport& result);
+  TTableImporter(const TTableLines& text, const TTableImportOptions& options, TTableImport& result);
   bool Run();
 
 private:

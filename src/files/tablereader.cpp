@@ -1,6 +1,7 @@
 #include "files/tablereader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/numparse.h"
 #include "files/filepaths.h"
@@ -50,14 +51,24 @@ std::string Plural(long long n, const char* one, const char* many) {
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+  // The ends found by memchr: a long record is tens of megabytes. The next
+  // line feed is looked for once, not again for every line of a file of
+  // lone carriage returns.
+  const std::size_t size = text.size();
+  std::size_t start = 0, feed = 0;
+  bool feedFound = false;
+  while (start < size) {
+    if (!feedFound || feed < start) {
+      const void* at = std::memchr(text.data() + start, '\n', size - start);
+      feed = at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : size;
+      feedFound = true;
+    }
+    const void* cr = std::memchr(text.data() + start, '\r', feed - start);
+    const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : feed;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (cr && start < size && text[start] == '\n') ++start;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
@@ -171,17 +182,24 @@ std::size_t SkippedLines(const std::vector<std::string_view>& lines,
   return 0;
 }
 
-TTable::TTable(std::string_view bytes, const TTableImportOptions& options) : Options(options) {
+TTableLines SplitTable(std::string_view bytes) {
+  TTableLines text;
   // Old DOS tools end a text with character 26, as the program's own
   // files may.
   const auto eof = bytes.find('\x1A');
   if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
   bytes = WithoutByteOrderMark(bytes);
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+  text.Utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!text.Utf16) text.Lines = SplitLines(bytes);
+  return text;
+}
+
+TTable::TTable(const TTableLines& split, const TTableImportOptions& options)
+    : Options(options), Lines(split.Lines) {
+  if (split.Utf16) {
     Error = Options.FileName + ": is UTF-16 text; save it as UTF-8 or plain text";
     return;
   }
-  Lines = SplitLines(bytes);
   Skipped = std::min(SkippedLines(Lines, options), Lines.size());
   FirstLine = Skipped;
   while (FirstLine < Lines.size() && TableTrim(Lines[FirstLine]).empty()) ++FirstLine;

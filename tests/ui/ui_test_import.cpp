@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "ui/importform.h"
 #include "ui/rainform.h"
@@ -188,6 +189,34 @@ private slots:
     QCOMPARE(Main<QLineEdit>("Title1Edit")->text(), QString("Mine"));
     QVERIFY(!RainForm->DataEntered());
     QVERIFY(program.Prompts.Messages.isEmpty());
+  }
+
+  // The table is read once and held: a choice made after the file is gone
+  // still reads it; a file changed on disk (its size or time) is read again.
+  void theTableIsHeldUntilTheFileChanges() {
+    const struct {
+      int DaysAfter;  // 0: the file removed
+      const char* Points;
+    } cases[] = {{0, "\n30 points"}, {45, "\n45 points"}};
+    for (const auto& c : cases) {
+      TProgram program;
+      TScratchDir dir;
+      const std::string csv = dir.File("export.csv");
+      WriteFileBytes(csv, EuropeanExport(30));
+      QVERIFY(ActivateInputTab());
+      TImportForm* form = OpenImport(program, csv);
+      QVERIFY(form);
+      if (c.DaysAfter > 0)
+        WriteFileBytes(csv, EuropeanExport(c.DaysAfter));
+      else
+        std::filesystem::remove(csv);
+      Control<QSpinBox>(form, "MaxGapBox")->setValue(5);
+      const QString report = Control<QPlainTextEdit>(form, "ReportMemo")->toPlainText();
+      QVERIFY2(report.contains(c.Points), qPrintable(report));
+      QCOMPARE(Control<QTableWidget>(form, "PreviewTable")->item(0, 0)->text(), QString("01.01.1985"));
+      QVERIFY(OkButton(form)->isEnabled());
+      form->reject();
+    }
   }
 
   // More rows than a determination takes: the dialog says how many and
