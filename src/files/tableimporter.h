@@ -39,8 +39,8 @@ private:
   bool CheckStep(int line, const TTableRow& row);
   bool ReadForcing(int line, TTableRow& row);
   bool ReadTemperature(TTableRow& row);
-  bool Cell(int line, int column, std::string& cell);
-  bool NotANumber(int line, int column, const std::string& cell);
+  bool Cell(int line, int column, std::string_view& cell);
+  bool NotANumber(int line, int column, std::string_view cell);
   bool NegativePet(int line, const TTableRow& at);
   // A discharge made a depth; a negative one counts as missing.
   void TakeRunoff(TTableRow& row);

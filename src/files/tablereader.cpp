@@ -21,18 +21,38 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 // A run of blanks and tabs between the fields: a data set's text files
 // line their columns up so.
+// The cells of a line put over those of the line before: their strings are
+// used again, not made anew for every cell of a long record.
+class TCellsPut {
+public:
+  explicit TCellsPut(std::vector<std::string>& cells) : Cells(cells) {}
+  ~TCellsPut() { Cells.resize(Count); }
+  void operator()(std::string_view text) {
+    if (Count < Cells.size())
+      Cells[Count].assign(text);
+    else
+      Cells.emplace_back(text);
+    ++Count;
+  }
+  std::size_t Size() const { return Count; }
+
+private:
+  std::vector<std::string>& Cells;
+  std::size_t Count = 0;
+};
+
 void SplitFields(std::string_view line, std::vector<std::string>& cells) {
-  cells.clear();
+  TCellsPut put(cells);
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && Blank(line[i])) ++i;
     if (i >= line.size()) break;
     std::size_t end = i;
     while (end < line.size() && !Blank(line[end])) ++end;
-    cells.emplace_back(line.substr(i, end - i));
+    put(line.substr(i, end - i));
     i = end;
   }
-  if (cells.empty()) cells.emplace_back();
+  if (put.Size() == 0) put({});
 }
 
 }  // namespace
@@ -74,7 +94,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 void SplitCells(std::string_view line, char delimiter, std::vector<std::string>& cells) {
   if (delimiter == ' ') return SplitFields(line, cells);
-  cells.clear();
+  TCellsPut put(cells);
   std::size_t i = 0;
   for (;;) {
     while (i < line.size() && Blank(line[i]) && line[i] != delimiter) ++i;
@@ -96,11 +116,11 @@ void SplitCells(std::string_view line, char delimiter, std::vector<std::string>&
       const auto end = std::min(line.find(delimiter, i), line.size());
       cell += line.substr(i, end - i);
       i = end;
-      cells.emplace_back(TableTrim(cell));
+      put(TableTrim(cell));
     } else {
       // Straight from the line: a long record has millions of cells.
       const auto end = std::min(line.find(delimiter, i), line.size());
-      cells.emplace_back(TableTrim(line.substr(i, end - i)));
+      put(TableTrim(line.substr(i, end - i)));
       i = end;
     }
     if (i >= line.size()) break;
