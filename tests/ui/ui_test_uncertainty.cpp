@@ -312,7 +312,9 @@ private slots:
     } cases[] = {{1, 50, 200}, {0, 50, 50}, {0, 5, 10}, {1, 199, 200}, {1, 201, 201}};
     for (const auto& c : cases) {
       Cal<QComboBox>("MethodBox")->setCurrentIndex(c.Method);
-      spin->setValue(c.Typed);
+      spin->selectAll();
+      QTest::keyClicks(spin, QString::number(c.Typed));
+      QTest::keyClick(spin, Qt::Key_Return);
       QCOMPARE(spin->value(), c.Shown);
       QCOMPARE(spin->accessibleName(), QString("Number of samples"));
     }
