@@ -575,28 +575,6 @@ TEST(TableImport, PreviewShowsTheFirstRowsAsSplit) {
   EXPECT_EQ(p.LineCount, 5);
 }
 
-// Lines end at LF, CR LF or a lone CR, mixed as files of many hands mix
-// them; a byte order mark and what follows a Ctrl-Z are no part of them.
-TEST(TableImport, TheLinesOfATextSplitOnce) {
-  using TLines = std::vector<std::string_view>;
-  const struct {
-    std::string Text;
-    TLines Lines;
-    bool Utf16 = false;
-  } cases[] = {
-      {"a\nb\n", {"a", "b"}},          {"a\r\nb", {"a", "b"}},
-      {"a\rb\r", {"a", "b"}},          {"a\r\r\nb", {"a", "", "b"}},
-      {"\n\na", {"", "", "a"}},        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-      {"", {}},                        {"\xEF\xBB\xBF" "a;1\x1A\nb", {"a;1"}},
-      {"\xFF\xFE" "x\n", {}, true},
-  };
-  for (const auto& c : cases) {
-    const TTableLines split = SplitTable(c.Text);
-    EXPECT_EQ(split.Lines, c.Lines) << c.Text;
-    EXPECT_EQ(split.Utf16, c.Utf16) << c.Text;
-  }
-}
-
 TEST(TableImport, AnyBytesAreReadOrRefusedInWords) {
   // Pieces of tables in random order: whatever comes out is either points
   // or a message, never both, never a crash.

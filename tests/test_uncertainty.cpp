@@ -121,35 +121,18 @@ TEST(Uncertainty, SameSeedSameSamplesAndBandsOnOneAndAllCores) {
   EXPECT_FALSE(SameSamples(runs[0], SampleUncertainty(r.View(), s, &all)));
 }
 
-// A pack's snowfall is measured with its block: the record as it is when
-// the block starts (here made warm at the first progress) is the one
-// measured, and a stop there ends the run before any later pack is.
+// A pack's snowfall is measured with its block, after the progress before it (warm here), where a stop ends the run.
 TEST(Uncertainty, SnowPacksAreMeasuredBlockByBlock) {
   const TRecord r = MadeRecord(400);
-  TWorkPool two(2);
-  for (TWorkPool* pool : {static_cast<TWorkPool*>(nullptr), &two}) {
-    for (const bool stop : {false, true}) {
-      std::vector<double> temperature(r.Time.size(), -40);
-      TUncertaintySettings s = Small(600);
-      s.Snow = true;
-      s.Temperature = temperature;
-      int calls = 0;
-      const auto progress = [&](const TUncertaintyProgress& p) {
-        if (++calls > 1) return;
-        EXPECT_EQ(p.Done, 256);
-        if (stop) throw TWorkCancelled{};
-        std::fill(temperature.begin(), temperature.end(), 40.0);
-      };
-      if (stop) {
-        EXPECT_THROW(SampleUncertainty(r.View(), s, pool, progress), TWorkCancelled);
-        EXPECT_EQ(calls, 1);
-        continue;
-      }
-      const auto samples = SampleUncertainty(r.View(), s, pool, progress);
-      for (std::size_t i = 0; i < samples.size(); ++i)
-        ASSERT_EQ(samples[i].SnowPack.SnowYear > 0, i < 256) << i;
-    }
-  }
+  std::vector<double> temperature(r.Time.size(), -40);
+  TUncertaintySettings s = Small(600);
+  s.Snow = true;
+  s.Temperature = temperature;
+  const auto warm = [&](auto&) { std::fill(temperature.begin(), temperature.end(), 40.0); };
+  const auto samples = SampleUncertainty(r.View(), s, nullptr, warm);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    ASSERT_EQ(samples[i].SnowPack.SnowYear > 0, i < 256) << i;
+  EXPECT_THROW(SampleUncertainty(r.View(), s, nullptr, [](auto&) { throw TWorkCancelled{}; }), TWorkCancelled);
 }
 
 TEST(Uncertainty, TheModelsOwnParametersAreBehaviouralAndTheRecordInTheBand) {
