@@ -11,15 +11,17 @@
 
 #include "files/tablereader.h"
 
-// One row of the period as read.
+// One row of the period as read; the flags beside the line, so that a
+// long record's rows take 56 bytes, not 64.
 struct TTableRow {
   int Line = 0;
-  double When = 0;  // the time value, or the date's seconds
   bool HasTime = false;
-  double Rain = 0, Runoff = 0, Pet = 0, Temp = 0;
   bool RunoffMissing = false, PetMissing = false, TempMissing = false;
   bool Kept = true;
+  double When = 0;  // the time value, or the date's seconds
+  double Rain = 0, Runoff = 0, Pet = 0, Temp = 0;
 };
+static_assert(sizeof(TTableRow) <= 56);
 
 class TTableImporter {
 public:
