@@ -19,8 +19,6 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
-// A run of blanks and tabs between the fields: a data set's text files
-// line their columns up so.
 // The cells of a line put over those of the line before: their strings are
 // used again, not made anew for every cell of a long record.
 class TCellsPut {
@@ -41,6 +39,8 @@ private:
   std::size_t Count = 0;
 };
 
+// A run of blanks and tabs between the fields: a data set's text files
+// line their columns up so.
 void SplitFields(std::string_view line, std::vector<std::string>& cells) {
   TCellsPut put(cells);
   std::size_t i = 0;
@@ -74,17 +74,16 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   // The ends found by memchr: a long record is tens of megabytes. The next
   // line feed is looked for once, not again for every line of a file of
   // lone carriage returns.
+  const auto at = [&text](const void* found, std::size_t none) {
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : none;
+  };
   const std::size_t size = text.size();
-  std::size_t start = 0, feed = 0;
-  bool feedFound = false;
+  std::size_t start = 0, feed = std::string_view::npos;
   while (start < size) {
-    if (!feedFound || feed < start) {
-      const void* at = std::memchr(text.data() + start, '\n', size - start);
-      feed = at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : size;
-      feedFound = true;
-    }
+    if (feed == std::string_view::npos || feed < start)
+      feed = at(std::memchr(text.data() + start, '\n', size - start), size);
     const void* cr = std::memchr(text.data() + start, '\r', feed - start);
-    const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : feed;
+    const std::size_t end = at(cr, feed);
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
     if (cr && start < size && text[start] == '\n') ++start;
