@@ -54,6 +54,24 @@ void BM_ImportThirtyYears(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportThirtyYears)->Unit(benchmark::kMillisecond);
 
+// The same record read again from its lines split once, as the import
+// dialog reads it at every choice.
+void BM_ImportThirtyYearsHeld(benchmark::State& state) {
+  const std::string table = Record(10958);
+  const TTableLines lines = SplitTable(table);
+  TTableImportOptions options;
+  options.DateColumn = TableColumnOf("Datum");
+  options.RainColumn = TableColumnOf("Niederschlag_mm");
+  options.RunoffColumn = TableColumnOf("Abfluss_mm");
+  options.From = "1997-11-23";
+  for (auto _ : state) {
+    const auto result = ImportTable(lines, options);
+    benchmark::DoNotOptimize(result.Times.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 10958);
+}
+BENCHMARK(BM_ImportThirtyYearsHeld)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

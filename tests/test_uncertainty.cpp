@@ -121,6 +121,20 @@ TEST(Uncertainty, SameSeedSameSamplesAndBandsOnOneAndAllCores) {
   EXPECT_FALSE(SameSamples(runs[0], SampleUncertainty(r.View(), s, &all)));
 }
 
+// A pack's snowfall is measured with its block, after the progress before it (warm here), where a stop ends the run.
+TEST(Uncertainty, SnowPacksAreMeasuredBlockByBlock) {
+  const TRecord r = MadeRecord(400);
+  std::vector<double> temperature(r.Time.size(), -40);
+  TUncertaintySettings s = Small(600);
+  s.Snow = true;
+  s.Temperature = temperature;
+  const auto warm = [&](auto&) { std::fill(temperature.begin(), temperature.end(), 40.0); };
+  const auto samples = SampleUncertainty(r.View(), s, nullptr, warm);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    ASSERT_EQ(samples[i].SnowPack.SnowYear > 0, i < 256) << i;
+  EXPECT_THROW(SampleUncertainty(r.View(), s, nullptr, [](auto&) { throw TWorkCancelled{}; }), TWorkCancelled);
+}
+
 TEST(Uncertainty, TheModelsOwnParametersAreBehaviouralAndTheRecordInTheBand) {
   const TRecord r = MadeRecord(730, 0.05);
   TWorkPool pool;

@@ -105,6 +105,8 @@ void TTableImporter::Points() {
   const auto kept = static_cast<std::size_t>(
       std::count_if(Rows.begin(), Rows.end(), [](const TTableRow& r) { return r.Kept; }));
   for (auto* series : {&Result.Times, &Result.Rains, &Result.Runoffs}) series->reserve(kept);
+  if (PetCol != 0) Result.Pets.reserve(kept);
+  if (Temperature) Result.Temperatures.reserve(kept);
   Result.Lines.reserve(kept);
   for (const TTableRow& row : Rows) {
     if (!row.Kept) continue;

@@ -103,8 +103,13 @@ std::string CheckPeriodBound(std::string_view text, bool dated) {
 
 TTablePreview PreviewTable(std::string_view bytes, const TTableImportOptions& options,
                            int maxRows) {
+  return PreviewTable(SplitTable(bytes), options, maxRows);
+}
+
+TTablePreview PreviewTable(const TTableLines& text, const TTableImportOptions& options,
+                           int maxRows) {
   TTablePreview preview;
-  TTable table(bytes, options);
+  TTable table(text, options);
   if (table.Error.empty()) table.FindHeader();
   preview.Error = table.Error;
   preview.Delimiter = table.Delimiter;
@@ -125,19 +130,23 @@ TTablePreview PreviewTable(std::string_view bytes, const TTableImportOptions& op
 }
 
 TTableImport ImportTable(std::string_view bytes, const TTableImportOptions& options) {
+  return ImportTable(SplitTable(bytes), options);
+}
+
+TTableImport ImportTable(const TTableLines& text, const TTableImportOptions& options) {
   TTableImport result;
   if (auto error = OptionsError(options); !error.empty()) {
     result.Error = options.FileName + ": " + error;
     return result;
   }
-  TTableImporter importer(bytes, options, result);
+  TTableImporter importer(text, options, result);
   importer.Run();
   return result;
 }
 
-TTableImporter::TTableImporter(std::string_view bytes, const TTableImportOptions& options,
+TTableImporter::TTableImporter(const TTableLines& text, const TTableImportOptions& options,
                                TTableImport& result)
-    : Options(options), Result(result), Table(bytes, options), File(options.FileName) {}
+    : Options(options), Result(result), Table(text, options), File(options.FileName) {}
 
 bool TTableImporter::Run() {
   if (!Table.Error.empty() || !Table.FindHeader()) {

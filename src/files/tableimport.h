@@ -154,6 +154,16 @@ struct TTableImport {
 
 TTableImport ImportTable(std::string_view bytes, const TTableImportOptions& options);
 
+// A table's text split into its lines once, to be read again with other
+// options without splitting it again (the import dialog reads it at every
+// choice). The lines point into the bytes, which must outlive them.
+struct TTableLines {
+  bool Utf16 = false;  // UTF-16 text, which the reader does not take: no lines
+  std::vector<std::string_view> Lines;
+};
+TTableLines SplitTable(std::string_view bytes);
+TTableImport ImportTable(const TTableLines& text, const TTableImportOptions& options);
+
 // The first point the input sheet refuses (a negative rain or runoff, a
 // time not after the one before), named by line, column and value; empty
 // when there is none.
@@ -173,6 +183,8 @@ struct TTablePreview {
 };
 
 TTablePreview PreviewTable(std::string_view bytes, const TTableImportOptions& options,
+                           int maxRows);
+TTablePreview PreviewTable(const TTableLines& text, const TTableImportOptions& options,
                            int maxRows);
 
 // Checks a period bound as ImportTable reads it: a date when dated, a

@@ -11,19 +11,21 @@
 
 #include "files/tablereader.h"
 
-// One row of the period as read.
+// One row of the period as read; the flags beside the line, so that a
+// long record's rows take 56 bytes, not 64.
 struct TTableRow {
   int Line = 0;
-  double When = 0;  // the time value, or the date's seconds
   bool HasTime = false;
-  double Rain = 0, Runoff = 0, Pet = 0, Temp = 0;
   bool RunoffMissing = false, PetMissing = false, TempMissing = false;
   bool Kept = true;
+  double When = 0;  // the time value, or the date's seconds
+  double Rain = 0, Runoff = 0, Pet = 0, Temp = 0;
 };
+static_assert(sizeof(TTableRow) <= 56);
 
 class TTableImporter {
 public:
-  TTableImporter(std::string_view bytes, const TTableImportOptions& options, TTableImport& result);
+  TTableImporter(const TTableLines& text, const TTableImportOptions& options, TTableImport& result);
   bool Run();
 
 private:
@@ -39,8 +41,8 @@ private:
   bool CheckStep(int line, const TTableRow& row);
   bool ReadForcing(int line, TTableRow& row);
   bool ReadTemperature(TTableRow& row);
-  bool Cell(int line, int column, std::string& cell);
-  bool NotANumber(int line, int column, const std::string& cell);
+  bool Cell(int line, int column, std::string_view& cell);
+  bool NotANumber(int line, int column, std::string_view cell);
   bool NegativePet(int line, const TTableRow& at);
   // A discharge made a depth; a negative one counts as missing.
   void TakeRunoff(TTableRow& row);

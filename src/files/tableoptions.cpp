@@ -49,7 +49,7 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 }  // namespace
 
-std::string ShownCell(const std::string& text) {
+std::string ShownCell(std::string_view text) {
   static const char* const hex = "0123456789abcdef";
   constexpr std::size_t most = 80;
   std::string out;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/tableimport.h"
@@ -18,7 +19,7 @@ const std::vector<std::string>& TableOptionNames();
 
 // A cell or value of the user's as a message shows it: control bytes as
 // \xNN, cut after 80 characters with its length said.
-std::string ShownCell(const std::string& text);
+std::string ShownCell(std::string_view text);
 
 // The options given into o (determination: runoff is read); false with
 // error set, naming the option. runoffNeeded is the error when no runoff

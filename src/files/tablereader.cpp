@@ -1,6 +1,7 @@
 #include "files/tablereader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/numparse.h"
 #include "files/filepaths.h"
@@ -18,20 +19,40 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
+// The cells of a line put over those of the line before: their strings are
+// used again, not made anew for every cell of a long record.
+class TCellsPut {
+public:
+  explicit TCellsPut(std::vector<std::string>& cells) : Cells(cells) {}
+  ~TCellsPut() { Cells.resize(Count); }
+  void operator()(std::string_view text) {
+    if (Count < Cells.size())
+      Cells[Count].assign(text);
+    else
+      Cells.emplace_back(text);
+    ++Count;
+  }
+  std::size_t Size() const { return Count; }
+
+private:
+  std::vector<std::string>& Cells;
+  std::size_t Count = 0;
+};
+
 // A run of blanks and tabs between the fields: a data set's text files
 // line their columns up so.
 void SplitFields(std::string_view line, std::vector<std::string>& cells) {
-  cells.clear();
+  TCellsPut put(cells);
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && Blank(line[i])) ++i;
     if (i >= line.size()) break;
     std::size_t end = i;
     while (end < line.size() && !Blank(line[end])) ++end;
-    cells.emplace_back(line.substr(i, end - i));
+    put(line.substr(i, end - i));
     i = end;
   }
-  if (cells.empty()) cells.emplace_back();
+  if (put.Size() == 0) put({});
 }
 
 }  // namespace
@@ -50,20 +71,29 @@ std::string Plural(long long n, const char* one, const char* many) {
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+  // The ends found by memchr: a long record is tens of megabytes. The next
+  // line feed is looked for once, not again for every line of a file of
+  // lone carriage returns.
+  const auto at = [&text](const void* found, std::size_t none) {
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : none;
+  };
+  const std::size_t size = text.size();
+  std::size_t start = 0, feed = std::string_view::npos;
+  while (start < size) {
+    if (feed == std::string_view::npos || feed < start)
+      feed = at(std::memchr(text.data() + start, '\n', size - start), size);
+    const void* cr = std::memchr(text.data() + start, '\r', feed - start);
+    const std::size_t end = at(cr, feed);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (cr && start < size && text[start] == '\n') ++start;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
 void SplitCells(std::string_view line, char delimiter, std::vector<std::string>& cells) {
   if (delimiter == ' ') return SplitFields(line, cells);
-  cells.clear();
+  TCellsPut put(cells);
   std::size_t i = 0;
   for (;;) {
     while (i < line.size() && Blank(line[i]) && line[i] != delimiter) ++i;
@@ -85,11 +115,11 @@ void SplitCells(std::string_view line, char delimiter, std::vector<std::string>&
       const auto end = std::min(line.find(delimiter, i), line.size());
       cell += line.substr(i, end - i);
       i = end;
-      cells.emplace_back(TableTrim(cell));
+      put(TableTrim(cell));
     } else {
       // Straight from the line: a long record has millions of cells.
       const auto end = std::min(line.find(delimiter, i), line.size());
-      cells.emplace_back(TableTrim(line.substr(i, end - i)));
+      put(TableTrim(line.substr(i, end - i)));
       i = end;
     }
     if (i >= line.size()) break;
@@ -171,17 +201,24 @@ std::size_t SkippedLines(const std::vector<std::string_view>& lines,
   return 0;
 }
 
-TTable::TTable(std::string_view bytes, const TTableImportOptions& options) : Options(options) {
+TTableLines SplitTable(std::string_view bytes) {
+  TTableLines text;
   // Old DOS tools end a text with character 26, as the program's own
   // files may.
   const auto eof = bytes.find('\x1A');
   if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
   bytes = WithoutByteOrderMark(bytes);
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+  text.Utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!text.Utf16) text.Lines = SplitLines(bytes);
+  return text;
+}
+
+TTable::TTable(const TTableLines& split, const TTableImportOptions& options)
+    : Options(options), Lines(split.Lines) {
+  if (split.Utf16) {
     Error = Options.FileName + ": is UTF-16 text; save it as UTF-8 or plain text";
     return;
   }
-  Lines = SplitLines(bytes);
   Skipped = std::min(SkippedLines(Lines, options), Lines.size());
   FirstLine = Skipped;
   while (FirstLine < Lines.size() && TableTrim(Lines[FirstLine]).empty()) ++FirstLine;

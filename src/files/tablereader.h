@@ -45,7 +45,7 @@ enum class TCellKind { Number, Missing, Bad };
 // What the table holds, split and sized up, before any row is read.
 class TTable {
 public:
-  TTable(std::string_view bytes, const TTableImportOptions& options);
+  TTable(const TTableLines& text, const TTableImportOptions& options);
 
   // A number with the decimal separator in force; whether a comma was one.
   std::optional<double> ReadPlain(std::string_view text, bool* comma = nullptr) const;
@@ -70,7 +70,7 @@ public:
 
   const TTableImportOptions& Options;
   std::string Error;
-  std::vector<std::string_view> Lines;
+  const std::vector<std::string_view>& Lines;
   std::size_t Skipped = 0;    // lines skipped before the header (metadata)
   std::size_t FirstLine = 0;  // index of the first line that may be the header
   TTableDelimiter Delimiter = TTableDelimiter::Comma;

@@ -8,7 +8,8 @@
 #include "files/tableimporter.h"
 #include "files/tableoptions.h"
 
-bool TTableImporter::Cell(int line, int column, std::string& cell) {
+// A view of the cell in the row split last: a long record reads millions.
+bool TTableImporter::Cell(int line, int column, std::string_view& cell) {
   if (static_cast<std::size_t>(column) > Cells.size()) {
     Result.Error = Table.At(line) + ": " + Table.ColumnText(column) + " is missing (the line has " +
                    std::to_string(Cells.size()) + ")";
@@ -18,7 +19,7 @@ bool TTableImporter::Cell(int line, int column, std::string& cell) {
   return true;
 }
 
-bool TTableImporter::NotANumber(int line, int column, const std::string& cell) {
+bool TTableImporter::NotANumber(int line, int column, std::string_view cell) {
   Result.Error = Table.At(line) + ": " + Table.ColumnText(column) + ": \"" + ShownCell(cell) +
                  "\" is not a number";
   return false;
@@ -48,7 +49,7 @@ bool TTableImporter::ReadTemperature(TTableRow& at) {
   // any of them is.
   double sum = 0, value = 0;
   int count = 0;
-  std::string cell;
+  std::string_view cell;
   for (const int column : {TempCol, TminCol, TmaxCol}) {
     if (column == 0) continue;
     if (!Cell(at.Line, column, cell)) return false;
@@ -107,7 +108,7 @@ bool TTableImporter::ReadTimedLine(int line, bool blank) {
   // leaves its gap in them, as the input sheet does.
   TTableRow row;
   row.Line = line;
-  std::string cell;
+  std::string_view cell;
   bool timed = false;
   if (!blank) {
     if (!Cell(line, TimeCol, cell)) return false;
@@ -157,7 +158,7 @@ bool TTableImporter::ReadWhen(int line, TTableRow& row) {
     return true;
   }
   std::optional<TTableDate> date;
-  std::string cell;
+  std::string_view cell;
   if (DateCol != 0) {
     if (!Cell(line, DateCol, cell)) return false;
     date = ParseDateAs(cell, Options.DateFormat);
@@ -171,7 +172,7 @@ bool TTableImporter::ReadWhen(int line, TTableRow& row) {
     }
   } else {
     int parts[3] = {0, 0, 0};
-    std::string texts[3];
+    std::string_view texts[3];
     bool good = true;
     for (std::size_t k = 0; k < 3; ++k) {
       if (!Cell(line, YmdCols[k], texts[k])) return false;
@@ -227,7 +228,7 @@ bool TTableImporter::CheckStep(int line, const TTableRow& row) {
 }
 
 bool TTableImporter::ReadForcing(int line, TTableRow& row) {
-  std::string cell;
+  std::string_view cell;
   if (!Cell(line, RainCol, cell)) return false;
   auto kind = Table.ReadNumber(cell, row.Rain);
   if (kind == TCellKind::Bad) return NotANumber(line, RainCol, cell);

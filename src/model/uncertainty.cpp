@@ -122,16 +122,18 @@ std::vector<TUncertaintySample> SampleUncertainty(
       s.BaseShare = x[i][slowAt];
       s.BaseAlpha = BaseAlphaAt(x[i][slowAt + 1]);
     }
-    if (settings.Snow)
-      s.SnowPack = SampledSnowPack(x[i].data() + snowAt, settings.SnowFactorTop,
-                                   settings.SnowDefaults, settings.Temperature, record.Rain,
-                                   settings.PointsPerYear);
   }
   const std::vector<double> measured = MeasuredAsTaken(record);
   for (std::size_t first = 0; first < count; first += Block) {
     const std::size_t size = std::min(Block, count - first);
     ForEachOn(pool, size, [&](std::size_t k) {
       TUncertaintySample& s = samples[first + k];
+      // Each pack's yearly snowfall is a walk over the whole record: measured
+      // with its block, so that a stop between blocks need not wait for all.
+      if (settings.Snow)
+        s.SnowPack = SampledSnowPack(x[first + k].data() + snowAt, settings.SnowFactorTop,
+                                     settings.SnowDefaults, settings.Temperature, record.Rain,
+                                     settings.PointsPerYear);
       if (settings.DetermineAll)
         Determine(record, s, settings);
       else

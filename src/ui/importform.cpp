@@ -198,8 +198,8 @@ void TImportForm::CreateColumnRows(QGridLayout* grid, int& row) {
   grid->addWidget(TmaxBox, row++, 5);
 }
 
-// Every choice of the dialog reads the table again; the lines skipped also
-// split it again.
+// Every choice of the dialog reads the table held again; the lines skipped
+// also split it again.
 void TImportForm::ConnectControls() {
   connect(BrowseButton, &QPushButton::clicked, this, &TImportForm::BrowseButtonClick);
   connect(FileEdit, &QLineEdit::editingFinished, this, &TImportForm::FileEditExit);
@@ -289,7 +289,7 @@ void TImportForm::LoadFile(const QString& path) {
     Prompts().ShowMessage(CannotOpenText(path));
     return;
   }
-  Take(path, *bytes);
+  Take(path, std::move(*bytes));
 }
 
 // Enter in the file field reads the path typed, and goes no further: the
@@ -316,9 +316,10 @@ void TImportForm::FileEditExit() {
   const QFileInfo info(path);
   const auto bytes = info.isDir() ? std::nullopt : ReadWholeFile(path.toStdString());
   if (bytes) {
-    Take(path, *bytes);
+    Take(path, std::move(*bytes));
     return;
   }
+  Text = {};
   Bytes.clear();
   Path.clear();
   Read = TTableImport();
@@ -329,9 +330,9 @@ void TImportForm::FileEditExit() {
   ReportMemo->setPlainText(CannotOpenText(path));
 }
 
-void TImportForm::Take(const QString& path, const std::string& bytes) {
-  Bytes = bytes;
+void TImportForm::Take(const QString& path, std::string bytes) {
   Path = path;
+  Hold(std::move(bytes));
   FileEdit->setText(path);
   // Title1 names the file chosen, also after another was chosen first,
   // until the user types a title of his own.
@@ -344,6 +345,30 @@ void TImportForm::Take(const QString& path, const std::string& bytes) {
   OptionsChanged();
 }
 
+void TImportForm::Hold(std::string bytes) {
+  const QFileInfo info(Path);
+  FileSize = info.size();
+  FileModified = info.lastModified();
+  Text = {};
+  Bytes = std::move(bytes);
+  Text = SplitTable(Bytes);
+}
+
+// A file changed on disk since it was read is read again, its columns
+// guessed again only when they are others; one gone or unreadable since
+// leaves the table as it was read and shown.
+void TImportForm::RereadWhenChanged() {
+  if (Path.isEmpty()) return;
+  const QFileInfo info(Path);
+  if (!info.isFile() || (info.size() == FileSize && info.lastModified() == FileModified)) return;
+  auto bytes = ReadWholeFile(Path.toStdString());
+  if (!bytes) return;
+  Hold(std::move(*bytes));
+  const auto names = ColumnNames;
+  ShowPreview();
+  if (ColumnNames != names) FillColumnBoxes();
+}
+
 void TImportForm::ShowPreview() {
   // Made as the file is read, before the columns are chosen: the first
   // cell tells a header from data, so that a table without one shows its
@@ -354,7 +379,7 @@ void TImportForm::ShowPreview() {
   options.Header = static_cast<TTableHeader>(HeaderBox->currentIndex());
   options.SkipLines = SkipBox->value();
   options.RainColumn.Number = 1;
-  const TTablePreview preview = ::PreviewTable(Bytes, options, PreviewRows);
+  const TTablePreview preview = ::PreviewTable(Text, options, PreviewRows);
   ColumnNames.clear();
   std::size_t columns = preview.Names.size();
   for (const auto& cells : preview.Cells) columns = std::max(columns, cells.size());
@@ -430,6 +455,7 @@ void TImportForm::OptionsChanged() {
   PetBox->setEnabled(determination);
   // With a column of times a row with a missing value is left out.
   MaxGapBox->setEnabled(determination && kind != TimeColumn);
+  RereadWhenChanged();
   ShowReport();
 }
 
@@ -480,7 +506,10 @@ void TImportForm::ShowReport() {
       return;
     }
   }
-  Read = ImportTable(Bytes, Chosen);
+  // The table read before goes first: two of a long record at once
+  // would double what the dialog takes.
+  Read = TTableImport();
+  Read = ImportTable(Text, Chosen);
   const int limit = SheetCapacity(Chosen.Determination);
   FirstOnlyBox->setText(QString("Take only the first %1 points").arg(limit));
   const bool over = Read.Ok() && Read.Selected > limit;
@@ -490,7 +519,8 @@ void TImportForm::ShowReport() {
     // --rows: the lines from the first point's to the last one's.
     Chosen.FirstRow = Read.Lines.front();
     Chosen.Rows = Read.Lines[static_cast<std::size_t>(limit) - 1] - Read.Lines.front() + 1;
-    Read = ImportTable(Bytes, Chosen);
+    Read = TTableImport();
+    Read = ImportTable(Text, Chosen);
   }
   QStringList report;
   for (const auto& note : Read.Notes) report << QString::fromStdString(note);

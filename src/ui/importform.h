@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include <QDateTime>
 #include <QDialog>
 #include <string>
 
@@ -39,6 +40,8 @@ public:
   // The mean, least and greatest temperature columns chosen (empty: none).
   std::array<std::string, 3> TemperatureColumnNames() const;
 
+  // The file the table was read from.
+  const QString& FilePath() const { return Path; }
   // Reads the file (as "Browse ..." does after the dialog).
   void LoadFile(const QString& path);
 
@@ -52,7 +55,10 @@ private:
   void BrowseButtonClick();
   void FileEditExit();
   // The table's bytes read from path: preview, columns and report.
-  void Take(const QString& path, const std::string& bytes);
+  void Take(const QString& path, std::string bytes);
+  // Holds the bytes, split into lines, and the file's size and time.
+  void Hold(std::string bytes);
+  void RereadWhenChanged();
   void FillColumnBoxes();
   void OptionsChanged();
   TTableImportOptions GatherOptions() const;
@@ -91,7 +97,12 @@ private:
   QPlainTextEdit* ReportMemo;
   QDialogButtonBox* Buttons;
 
+  // The file as read once: every choice reads the table from these, until
+  // the file changes on disk (its size or time) or another is chosen.
   std::string Bytes;
+  TTableLines Text;  // into Bytes
+  qint64 FileSize = -1;
+  QDateTime FileModified;
   QString Path;
   QString FileTitle;  // the Title1 given from the file's name
   std::vector<std::string> ColumnNames;  // of the preview, for the boxes

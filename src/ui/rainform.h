@@ -288,6 +288,9 @@ private:
     std::vector<double> Temperatures;
     std::array<std::string, 3> TemperatureColumns;  // mean, least, greatest
   } ImportedPet;
+  // The table the sheet was imported from, until the sheet has a file of
+  // its own: the calibration window's source and its dialogs' folder.
+  std::string ImportedTable;
   int FSheetRecord = 0;
 
   void CreateMenuAndActions();

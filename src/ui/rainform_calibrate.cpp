@@ -1,6 +1,7 @@
 // The calibration window's entries in the main window: "Calibrate ..." on
 // the Input tab and in the Tools menu, the sheet's parameters taken back
 // from it, and the criteria of a run on the Output tab.
+#include <QFileInfo>
 #include <QMenuBar>
 
 #include <cmath>
@@ -102,8 +103,12 @@ void TRainForm::CalibrateActionExecute() {
   // One window at a time, of the sheet as it is now.
   // A search or a sampling running there goes on when the user says so.
   if (CalibrationWindow && !CalibrationWindow->close()) return;
+  // The file the sheet came from; a sheet typed in has none (the program's
+  // folder stands in its name then, which is no file to start beside).
+  std::string source = ImportedTable.empty() ? dm.FileName : ImportedTable;
+  if (QFileInfo(QString::fromStdString(source)).isDir()) source.clear();
   CalibrationWindow = TCalibrationForm::Open(
-      *record, dm.FileName, this, PetOf(ImportedPet.Times, ImportedPet.Values, ImportedPet.Temperatures,
+      *record, source, this, PetOf(ImportedPet.Times, ImportedPet.Values, ImportedPet.Temperatures,
                                            ImportedPet.Column, ImportedPet.TemperatureColumns, *record));
 }
 

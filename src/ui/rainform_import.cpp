@@ -54,6 +54,9 @@ void TRainForm::ApplyImportedTable(const TImportForm& form) {
   FDataEntered = true;
   FillSheet();
   ImportedPet = {};
+  ImportedTable = form.FilePath().toStdString();
+  // The file dialogs start beside the table, as beside an input file opened.
+  SetDialogFolders(FolderOf(form.FilePath()));
   ++FSheetRecord;
   if (analysis && read.Pets.size() == n) {
     ImportedPet.Times = read.Times;

@@ -241,6 +241,7 @@ void TRainForm::OptionComboBoxChange() {
   dm.RunTag = RunTagFor(dm.IsAnalysis);
   FDataEntered = false;
   ImportedPet = {};
+  ImportedTable.clear();
   ++FSheetRecord;
   FillSheet();
 }

@@ -66,6 +66,7 @@ void TRainForm::InputSaveActionExecute() {
     Message("The input data were not saved");
     return;
   }
+  ImportedTable.clear();
   dm.Title1 = Title1Edit->text().toStdString();
   dm.Title2 = Title2Edit->text().toStdString();
   const int n = dm.NrOfData;
@@ -198,6 +199,7 @@ void TRainForm::InputOpenActionExecute() {
   FDataEntered = true;
   SetDialogFolders(FolderOf(path));
   ImportedPet = {};
+  ImportedTable.clear();
   ++FSheetRecord;
   FillSheet();
 }

@@ -25,8 +25,10 @@
 
 namespace {
 
-// The fewest model runs a Bayesian sampling takes.
+// The fewest model runs a Bayesian sampling takes, and the fewest samples
+// of GLUE's band.
 constexpr int LeastBayesRuns = 200;
+constexpr int LeastGlueSamples = 10;
 constexpr int GlueSamples = 1000;
 
 QString Percent(double share) { return FixedFigure(100 * share, 1) + " %"; }
@@ -91,6 +93,12 @@ void TUncertaintyPanel::ModelChange() {
 }
 
 void TUncertaintyPanel::MethodBoxChange() {
+  // The box holds no number the method would not run: a smaller one is
+  // raised where the user sees it, not behind his back at the start.
+  const bool bayes = BayesChosen();
+  SamplesSpin->setMinimum(bayes ? LeastBayesRuns : LeastGlueSamples);
+  SamplesSpin->setToolTip(bayes ? QString("At least %1 model runs").arg(LeastBayesRuns)
+                                 : QString("At least %1 samples").arg(LeastGlueSamples));
   ShownDefault = BayesChosen() ? DefaultBayesRuns(Settings().Snow) : GlueSamples;
   SamplesSpin->setValue(ShownDefault);
   for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSpin, ThresholdSlider})
@@ -121,7 +129,7 @@ void TUncertaintyPanel::StartBayes() {
   settings.PointsPerYear = from.PointsPerYear;
   settings.SnowFactorTop = from.SnowFactorTop;
   settings.SnowDefaults = from.SnowDefaults;
-  settings.Sampler.MaxEvaluations = std::max(SamplesSpin->value(), LeastBayesRuns);
+  settings.Sampler.MaxEvaluations = SamplesSpin->value();
   settings.Sampler.Seed = static_cast<std::uint64_t>(SeedSpin->value());
   ResultPosterior.reset();
   ResultPredictive = {};

@@ -88,6 +88,9 @@ void TUncertaintyPanel::MakeSamplingControls() {
   SamplesSpin->setObjectName("SamplesSpin");
   SamplesSpin->setAccessibleName("Number of samples");
   SamplesSpin->setRange(10, 100000);
+  // A number typed below the method's fewest becomes the fewest, not the
+  // number shown before.
+  SamplesSpin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   SamplesSpin->setSingleStep(100);
   SamplesSpin->setValue(1000);
   SeedSpin = new QSpinBox(this);

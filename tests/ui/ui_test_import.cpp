@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "ui/importform.h"
 #include "ui/rainform.h"
@@ -188,6 +189,20 @@ private slots:
     QCOMPARE(Main<QLineEdit>("Title1Edit")->text(), QString("Mine"));
     QVERIFY(!RainForm->DataEntered());
     QVERIFY(program.Prompts.Messages.isEmpty());
+  }
+
+  // The table read is held after its file is gone; one changed on disk is read again.
+  void theTableIsHeldUntilTheFileChanges() {
+    for (const auto& [days, points] : {std::pair{0, "\n30 points"}, {45, "\n45 points"}}) {
+      TProgram program;
+      const TScratchDir dir;
+      const std::string csv = dir.File("export.csv");
+      WriteFileBytes(csv, EuropeanExport(30));
+      TImportForm* form = ActivateInputTab() ? OpenImport(program, csv) : nullptr;
+      if (days > 0) WriteFileBytes(csv, EuropeanExport(days)); else std::filesystem::remove(csv);
+      Control<QSpinBox>(form, "MaxGapBox")->setValue(5);
+      QVERIFY(Control<QPlainTextEdit>(form, "ReportMemo")->toPlainText().contains(points));
+    }
   }
 
   // More rows than a determination takes: the dialog says how many and

@@ -202,6 +202,23 @@ private slots:
   // The bands from their number and the catchment's range (upside down:
   // one pack, and the label says so) or a hypsometric curve read from a
   // file; the pack of the fit drawn is the batch tool's, value by value.
+  // After Import table over an opened input file, both windows' dialogs start beside the table.
+  void theDialogsStartBesideTheImportedTable() {
+    TProgram program;
+    TScratchDir dir;
+    program.Prompts.Paths = {Example("calibrate_daily.inp")};
+    if (ActivateInputTab()) Main<QAction>("InputOpenAction")->trigger();
+    QVERIFY(ImportWinters(program, dir.File("winters.csv")));
+    Cal<QCheckBox>("SnowCheck")->click();
+    Cal<QSpinBox>("SnowBandsSpin")->setValue(2);
+    QStringList asked;
+    program.Prompts.Chooser = [&](const TFileDialogSpec& d) { return asked << d.InitialDir, QString(); };
+    for (const char* button : {"OpenModelButton", "SaveModelButton", "HypsometryButton"})
+      Cal<QPushButton>(button)->click();
+    Main<QAction>("InputSaveAction")->trigger();
+    QCOMPARE(asked, QStringList(4, QString::fromStdString(dir.Path.string())));
+  }
+
   void theElevationBandsAreTheRangesOrTheCurves() {
     TProgram program;
     TScratchDir dir;

@@ -299,6 +299,21 @@ private slots:
     const auto dots = dotty->chart()->series();
     for (const QAbstractSeries* s : dots) QCOMPARE(s->isVisible(), s->name().contains("ehavioural"));
   }
+
+  // The number shown is run: one typed below the method's fewest (Bayes 200, GLUE 10) is raised.
+  void theSamplesShownAreThoseRun() {
+    TProgram program;
+    OpenExampleSheet(program);
+    auto* spin = Cal<QSpinBox>("SamplesSpin");
+    for (const auto [method, typed, shown] : {std::array{1, 50, 200}, {0, 5, 10}, {1, 201, 201}}) {
+      Cal<QComboBox>("MethodBox")->setCurrentIndex(method);
+      spin->selectAll();
+      QTest::keyClicks(spin, QString::number(typed));
+      QTest::keyClick(spin, Qt::Key_Return);
+      QCOMPARE(spin->value(), shown);
+    }
+    QVERIFY(Sample(50, 3) && spin->value() == 200);
+  }
 };
 
 TOLVANE_UI_TEST(TUncertaintyWindowTest)
