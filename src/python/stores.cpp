@@ -9,6 +9,17 @@
 #include "model/snow.h"
 #include "python/arrays.h"
 
+namespace {
+
+std::string JoinedKeys(const std::vector<std::string>& keys) {
+  std::string text;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + keys[i];
+  return text;
+}
+
+}  // namespace
+
 py::dict StateDict(const TModelState& state) {
   py::dict d;
   d["when"] = state.When;
@@ -31,6 +42,16 @@ TModelState StateArg(const py::handle& value, const char* name) {
     Refuse(name, "takes a dict of the stores, as a model's state holds them");
   // Through the state file's own reader, so that a state is checked one way.
   py::dict d(py::reinterpret_borrow<py::dict>(value));
+  // A key the reader does not know is a slip of the pen, such as a store
+  // misspelt beside the one it was meant to change: said, not passed over.
+  std::vector<std::string> keys{"when", "time"};
+  for (const TStateStore& store : StateStores) keys.emplace_back(store.Key);
+  keys.insert(keys.end(), {"reservoirs", "snow_bands"});
+  for (const auto& item : d) {
+    const std::string key = py::str(item.first);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end() && key != "format" && key != "version")
+      Refuse(name, "has no key \"" + key + "\"; a state holds " + JoinedKeys(keys));
+  }
   d = py::dict(d);
   d["format"] = StateFileFormat;
   d["version"] = StateFileVersion;

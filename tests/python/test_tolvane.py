@@ -366,6 +366,8 @@ def test_read_table_takes_every_option_of_the_command_line():
     (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"],
                              state={**m.state, "reservoirs": [1.0, 2.0, 3.0]}), "state"),
     (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"], state={"time": 1}), "state"),
+    (lambda m, d: m.simulate(d["rain"], d["pet"], d["temperature"],
+                             state={**m.state, "store_contnet": 1.0}), "state"),
     (lambda m, d: tolvane.Model(5, 1, 1, 2, 0.3, snow=dict(factor=-1, weight=0, yearly_snowfall=0))
      .simulate(d["rain"], temperature=d["temperature"]), "snow"),
     (lambda m, d: tolvane.Model(5, 1, 1, 2, 0.3, snow=dict(factor=3, weight=0, yearly_snowfall=9,
