@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "base/numformat.h"
 #include "files/filepaths.h"
@@ -214,8 +215,12 @@ void TImportForm::ConnectControls() {
     FillColumnBoxes();
     OptionsChanged();
   });
+  TypingPause = new QTimer(this);
+  TypingPause->setSingleShot(true);
+  TypingPause->setInterval(300);
+  connect(TypingPause, &QTimer::timeout, this, &TImportForm::OptionsChanged);
   for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit})
-    connect(edit, &QLineEdit::textChanged, this, &TImportForm::OptionsChanged);
+    connect(edit, &QLineEdit::textChanged, this, &TImportForm::TextEdited);
   connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
   connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
 }
@@ -444,8 +449,25 @@ TTableImportOptions TImportForm::GatherOptions() const {
   return o;
 }
 
+// A long table takes a good part of a second to read: a field typed into
+// waits for a pause in the typing, not every key, before it is read again.
+void TImportForm::TextEdited() {
+  constexpr std::size_t LongTable = 2 << 20;
+  if (Bytes.size() < LongTable) return OptionsChanged();
+  TypingPause->start();
+}
+
+void TImportForm::accept() {
+  if (TypingPause->isActive()) {
+    OptionsChanged();
+    if (!Buttons->button(QDialogButtonBox::Ok)->isEnabled()) return;
+  }
+  QDialog::accept();
+}
+
 void TImportForm::OptionsChanged() {
   if (Filling) return;
+  if (TypingPause) TypingPause->stop();
   const bool determination = OptionBox->currentIndex() == 0;
   const int kind = TimeKindBox->currentIndex();
   TimeColumnBox->setEnabled(kind == TimeColumn || kind == DateColumn);

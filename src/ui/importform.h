@@ -23,6 +23,7 @@ class QPushButton;
 class QGridLayout;
 class QSpinBox;
 class QTableWidget;
+class QTimer;
 
 class TImportForm : public QDialog {
   Q_OBJECT
@@ -47,6 +48,8 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // OK reads what was typed last before it hands the table over.
+  void accept() override;
 
 private:
   void CreateColumnRows(QGridLayout* grid, int& row);
@@ -61,6 +64,8 @@ private:
   void RereadWhenChanged();
   void FillColumnBoxes();
   void OptionsChanged();
+  // A field typed into: read at once, or after a pause for a long table.
+  void TextEdited();
   TTableImportOptions GatherOptions() const;
   void ShowPreview();
   void ShowReport();
@@ -109,4 +114,5 @@ private:
   TTableImportOptions Chosen;
   TTableImport Read;
   bool Filling = false;  // the boxes are being refilled: no re-read
+  QTimer* TypingPause = nullptr;
 };
