@@ -35,15 +35,25 @@ std::string Record(int days) {
   return table;
 }
 
-void BM_ImportThirtyYears(benchmark::State& state) {
-  const std::string table = Record(10958);
+// The columns and the period read: the last 1500 days.
+TTableImportOptions LastDays() {
   TTableImportOptions options;
   options.DateColumn = TableColumnOf("Datum");
   options.RainColumn = TableColumnOf("Niederschlag_mm");
   options.RunoffColumn = TableColumnOf("Abfluss_mm");
   options.From = "1997-11-23";
+  return options;
+}
+
+// From the bytes (held: from its lines split once, as the import dialog
+// reads it at every choice).
+template <bool Held>
+void Import(benchmark::State& state) {
+  const std::string table = Record(10958);
+  const TTableLines lines = SplitTable(table);
+  const TTableImportOptions options = LastDays();
   for (auto _ : state) {
-    const auto result = ImportTable(table, options);
+    const auto result = Held ? ImportTable(lines, options) : ImportTable(table, options);
     if (!result.Ok() || result.Times.size() != 1500) {
       state.SkipWithError(result.Ok() ? "not 1500 days" : result.Error.c_str());
       break;
@@ -52,24 +62,11 @@ void BM_ImportThirtyYears(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 10958);
 }
+
+void BM_ImportThirtyYears(benchmark::State& state) { Import<false>(state); }
 BENCHMARK(BM_ImportThirtyYears)->Unit(benchmark::kMillisecond);
 
-// The same record read again from its lines split once, as the import
-// dialog reads it at every choice.
-void BM_ImportThirtyYearsHeld(benchmark::State& state) {
-  const std::string table = Record(10958);
-  const TTableLines lines = SplitTable(table);
-  TTableImportOptions options;
-  options.DateColumn = TableColumnOf("Datum");
-  options.RainColumn = TableColumnOf("Niederschlag_mm");
-  options.RunoffColumn = TableColumnOf("Abfluss_mm");
-  options.From = "1997-11-23";
-  for (auto _ : state) {
-    const auto result = ImportTable(lines, options);
-    benchmark::DoNotOptimize(result.Times.data());
-  }
-  state.SetItemsProcessed(state.iterations() * 10958);
-}
+void BM_ImportThirtyYearsHeld(benchmark::State& state) { Import<true>(state); }
 BENCHMARK(BM_ImportThirtyYearsHeld)->Unit(benchmark::kMillisecond);
 
 }  // namespace
