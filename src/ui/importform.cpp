@@ -219,8 +219,14 @@ void TImportForm::ConnectControls() {
   TypingPause->setSingleShot(true);
   TypingPause->setInterval(300);
   connect(TypingPause, &QTimer::timeout, this, &TImportForm::OptionsChanged);
-  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit})
+  for (QLineEdit* edit : {FromEdit, ToEdit, MissingEdit, AreaEdit}) {
     connect(edit, &QLineEdit::textChanged, this, &TImportForm::TextEdited);
+    // Enter, or leaving the field, reads at once what the pause waits for:
+    // Enter then takes the table by OK as the choice just typed allows.
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
+      if (TypingPause->isActive()) OptionsChanged();
+    });
+  }
   connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
   connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
 }

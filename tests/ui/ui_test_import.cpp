@@ -230,19 +230,27 @@ private slots:
     QCOMPARE(Main<TStringGrid>("StringGrid1")->Cell(0, 1499), QString("1500"));
   }
 
-  // A long table typed into is read again after a pause in the typing: OK
-  // reads what was typed last before it takes the table.
+  // A long table typed into is read again after a pause in the typing; OK,
+  // clicked or by Enter in the field, takes it as the choice typed last.
   void aLongTableTakesWhatWasTypedLast() {
-    TProgram program;
-    TScratchDir dir;
-    const std::string csv = dir.File("long.csv");
-    WriteFileBytes(csv, EuropeanExport(100000));
-    TImportForm* form = ActivateInputTab() ? OpenImport(program, csv) : nullptr;
-    QVERIFY(form);
-    Control<QCheckBox>(form, "FirstOnlyBox")->setChecked(true);
-    Control<QLineEdit>(form, "FromEdit")->setText("01.01.1986");
-    OkButton(form)->click();
-    QCOMPARE(form->Result().FirstDate, std::string("1986-01-01"));
+    for (const bool enter : {false, true}) {
+      TProgram program;
+      TScratchDir dir;
+      const std::string csv = dir.File("long.csv");
+      WriteFileBytes(csv, EuropeanExport(100000));
+      TImportForm* form = ActivateInputTab() ? OpenImport(program, csv) : nullptr;
+      QVERIFY(form);
+      Control<QLineEdit>(form, "FromEdit")->setText("01.01.1986");
+      if (enter) {
+        Control<QLineEdit>(form, "ToEdit")->setText("31.12.1986");
+        QTest::keyClick(Control<QLineEdit>(form, "ToEdit"), Qt::Key_Return);
+      } else {
+        Control<QCheckBox>(form, "FirstOnlyBox")->setChecked(true);
+        OkButton(form)->click();
+      }
+      QCOMPARE(form->Result().FirstDate, std::string("1986-01-01"));
+      QCOMPARE(form->result(), int(QDialog::Accepted));
+    }
   }
 
   void aTableTheReaderRefusesCannotBeTaken() {
