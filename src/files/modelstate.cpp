@@ -8,6 +8,13 @@
 
 using TJson = nlohmann::ordered_json;
 
+std::vector<std::string> StateKeys() {
+  std::vector<std::string> keys{"when", "time"};
+  for (const TStateStore& store : StateStores) keys.emplace_back(store.Key);
+  keys.insert(keys.end(), {"reservoirs", "snow_bands"});
+  return keys;
+}
+
 namespace {
 
 [[noreturn]] void Fault(const std::string& where, const std::string& key, const std::string& what) {

@@ -47,6 +47,10 @@ inline constexpr TStateStore StateStores[] = {
     {"snow_thermal", &TModelState::SnowThermal},
 };
 
+// The keys of a state, as a state file holds them besides its format and
+// version: "when", "time", the stores' keys, "reservoirs", "snow_bands".
+std::vector<std::string> StateKeys();
+
 // A state file: the state with its format and version, in JSON.
 std::string FormatStateFile(const TModelState& state);
 

@@ -44,9 +44,7 @@ TModelState StateArg(const py::handle& value, const char* name) {
   py::dict d(py::reinterpret_borrow<py::dict>(value));
   // A key the reader does not know is a slip of the pen, such as a store
   // misspelt beside the one it was meant to change: said, not passed over.
-  std::vector<std::string> keys{"when", "time"};
-  for (const TStateStore& store : StateStores) keys.emplace_back(store.Key);
-  keys.insert(keys.end(), {"reservoirs", "snow_bands"});
+  const std::vector<std::string> keys = StateKeys();
   for (const auto& item : d) {
     const std::string key = py::str(item.first);
     if (std::find(keys.begin(), keys.end(), key) == keys.end() && key != "format" && key != "version")

@@ -122,11 +122,8 @@ void TCalibrationForm::SaveModelButtonClick() {
 void TCalibrationForm::OpenModelButtonClick() {
   const QString path = ChooseModelFile(ModelOpenDialog);
   if (path.isEmpty()) return;
-  const auto bytes = ReadWholeFile(path.toStdString());
-  if (!bytes) {
-    Prompts().ShowMessage(CannotOpenText(path));
-    return;
-  }
+  const auto bytes = ReadOrSay(path);
+  if (!bytes) return;
   const TModelFileRead read = ReadModelFile(*bytes);
   if (!read.Error.empty()) {
     Prompts().ShowMessage(path + ": " + Text(read.Error));

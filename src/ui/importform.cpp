@@ -223,9 +223,7 @@ void TImportForm::ConnectControls() {
     connect(edit, &QLineEdit::textChanged, this, &TImportForm::TextEdited);
     // Enter, or leaving the field, reads at once what the pause waits for:
     // Enter then takes the table by OK as the choice just typed allows.
-    connect(edit, &QLineEdit::editingFinished, this, [this] {
-      if (TypingPause->isActive()) OptionsChanged();
-    });
+    connect(edit, &QLineEdit::editingFinished, this, [this] { ReadTyped(); });
   }
   connect(MaxGapBox, &QSpinBox::valueChanged, this, &TImportForm::OptionsChanged);
   connect(FirstOnlyBox, &QCheckBox::toggled, this, &TImportForm::OptionsChanged);
@@ -295,12 +293,8 @@ void TImportForm::BrowseButtonClick() {
 }
 
 void TImportForm::LoadFile(const QString& path) {
-  const auto bytes = ReadWholeFile(path.toStdString());
-  if (!bytes) {
-    Prompts().ShowMessage(CannotOpenText(path));
-    return;
-  }
-  Take(path, std::move(*bytes));
+  auto bytes = ReadOrSay(path);
+  if (bytes) Take(path, std::move(*bytes));
 }
 
 // Enter in the file field reads the path typed, and goes no further: the
@@ -463,11 +457,14 @@ void TImportForm::TextEdited() {
   TypingPause->start();
 }
 
+bool TImportForm::ReadTyped() {
+  if (!TypingPause->isActive()) return false;
+  OptionsChanged();
+  return true;
+}
+
 void TImportForm::accept() {
-  if (TypingPause->isActive()) {
-    OptionsChanged();
-    if (!Buttons->button(QDialogButtonBox::Ok)->isEnabled()) return;
-  }
+  if (ReadTyped() && !Buttons->button(QDialogButtonBox::Ok)->isEnabled()) return;
   QDialog::accept();
 }
 

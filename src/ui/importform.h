@@ -64,8 +64,10 @@ private:
   void RereadWhenChanged();
   void FillColumnBoxes();
   void OptionsChanged();
-  // A field typed into: read at once, or after a pause for a long table.
+  // A field typed into: read at once, or after a pause for a long table;
+  // what the pause waits for read at once (false: nothing waited).
   void TextEdited();
+  bool ReadTyped();
   TTableImportOptions GatherOptions() const;
   void ShowPreview();
   void ShowReport();

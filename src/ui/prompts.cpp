@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "files/filepaths.h"
 #include "render/qtcanvas.h"
 
 namespace {
@@ -100,6 +101,12 @@ QString CannotOpenText(const QString& path) {
          (info.isDir()     ? "it is a folder."
           : !info.exists() ? "there is no such file."
                            : "it cannot be read.");
+}
+
+std::optional<std::string> ReadOrSay(const QString& path) {
+  auto bytes = ReadWholeFile(path.toStdString());
+  if (!bytes) Prompts().ShowMessage(CannotOpenText(path));
+  return bytes;
 }
 
 void TWindowDialogs::ShowMessage(const std::string& text) {

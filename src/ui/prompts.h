@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "base/userdialogs.h"
 
@@ -43,6 +45,9 @@ QString ExecuteFileDialog(const TFileDialogSpec& dialog);
 // "/data/m.json" could not be opened: there is no such file." (or "it is a
 // folder.", "it cannot be read.").
 QString CannotOpenText(const QString& path);
+// The whole file at path; none, with that said through the prompts, when
+// it cannot be read.
+std::optional<std::string> ReadOrSay(const QString& path);
 
 // The core's user: messages and questions through the prompts; the count
 // of points a determination read goes to onPointsRead.

@@ -339,11 +339,8 @@ void TSnowGroup::HypsometryButtonClick() {
       {"HypsometryOpenDialog", false, "", "Text files (*.txt);;All files (*)|*.txt", Folder});
   if (path.isEmpty()) return;
   Folder = QFileInfo(path).absolutePath();
-  const auto bytes = ReadWholeFile(path.toStdString());
-  if (!bytes) {
-    Prompts().ShowMessage(CannotOpenText(path));
-    return;
-  }
+  const auto bytes = ReadOrSay(path);
+  if (!bytes) return;
   const THypsometry h = ParseHypsometry(*bytes);
   if (!h.Error.empty()) {
     Prompts().ShowMessage(path + ": " + QString::fromStdString(h.Error));

@@ -25,10 +25,6 @@
 
 namespace {
 
-// The fewest model runs a Bayesian sampling takes, and the fewest samples
-// of GLUE's band.
-constexpr int LeastBayesRuns = 200;
-constexpr int LeastGlueSamples = 10;
 constexpr int GlueSamples = 1000;
 
 QString Percent(double share) { return FixedFigure(100 * share, 1) + " %"; }
@@ -99,7 +95,7 @@ void TUncertaintyPanel::MethodBoxChange() {
   SamplesSpin->setMinimum(bayes ? LeastBayesRuns : LeastGlueSamples);
   SamplesSpin->setToolTip(bayes ? QString("At least %1 model runs").arg(LeastBayesRuns)
                                  : QString("At least %1 samples").arg(LeastGlueSamples));
-  ShownDefault = BayesChosen() ? DefaultBayesRuns(Settings().Snow) : GlueSamples;
+  ShownDefault = bayes ? DefaultBayesRuns(Settings().Snow) : GlueSamples;
   SamplesSpin->setValue(ShownDefault);
   for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSpin, ThresholdSlider})
     w->setEnabled(Table && !BayesChosen());

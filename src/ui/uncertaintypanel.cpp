@@ -87,7 +87,7 @@ void TUncertaintyPanel::MakeSamplingControls() {
   SamplesSpin = new QSpinBox(this);
   SamplesSpin->setObjectName("SamplesSpin");
   SamplesSpin->setAccessibleName("Number of samples");
-  SamplesSpin->setRange(10, 100000);
+  SamplesSpin->setRange(LeastGlueSamples, 100000);
   // A number typed below the method's fewest becomes the fewest, not the
   // number shown before.
   SamplesSpin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);

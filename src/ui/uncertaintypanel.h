@@ -159,6 +159,9 @@ private:
   std::optional<TPosterior> ResultPosterior;
   TPredictiveBands ResultPredictive;
   bool BayesRunning = false;
+  // The fewest samples of GLUE's band, and the fewest model runs a
+  // Bayesian sampling takes: the samples box goes no lower.
+  static constexpr int LeastGlueSamples = 10, LeastBayesRuns = 200;
   int ShownDefault = 0;  // the number of samples the panel put in, not the user
 
   std::vector<TUncertaintySample> FSamples;
