@@ -183,34 +183,54 @@ TEST(CalibrationProblem, OneAnswerFromAnyStartOnAnyThreads) {
 
 struct TFitCase {
   const char* Name;
-  const char* Record;
-  double Nse;  // validation NSE of the calibration before it was made quicker
+  const char* Record;  // under the shared data
+  const char* Columns;
+  const char* Calibrated;  // the period fitted and what is fitted
+  const char* Judged;
+  double Nse;  // validation NSE measured when the case was added
 };
+
+constexpr const char* MopexColumns =
+    " --date-columns 1,2,3 --rain-column 4 --runoff-column 6 --header no --warm-up 366";
+constexpr const char* MopexFitted = " --slow-path --pet-column 5 --from 1984-01-01 --to 1989-02-08";
+constexpr const char* MopexJudged = " --from 1989-02-09 --to 1994-12-31";
+constexpr const char* AirColumns =
+    " --date-column date --rain-column P --runoff-column Q --pet-column E --temperature-column T --warm-up 365";
 
 class SharedRecordFit : public ::testing::TestWithParam<TFitCase> {};
 
-// Calibrated with both extensions on 1866 days, validated on the six years
-// after: the validation NSE no lower than before, less 0.005.
+// Calibrated with the slow path and evaporation (and the snow pack where
+// the record has winters), validated on the years after: the validation NSE
+// no lower than measured, less 0.005.
 TEST_P(SharedRecordFit, ValidationNoWorse) {
   const auto shared = SharedDataDir();
-  if (shared.empty()) GTEST_SKIP() << "no shared data: the MOPEX records are not checked";
+  if (shared.empty()) GTEST_SKIP() << "no shared data: the MOPEX and airGR records are not checked";
   const TScratchDir dir;
-  const std::string data = shared + "/catchments/" + GetParam().Record;
-  const std::string columns = " --date-columns 1,2,3 --rain-column 4 --runoff-column 6 --header no --warm-up 366";
-  const auto c = Batch(dir, "calibrate " + data + " -o m.json --objective nse --slow-path --pet-column 5 "
-                              "--from 1984-01-01 --to 1989-02-08" + columns);
-  ASSERT_EQ(c.Status, 0) << c.Err;
-  const auto v = Batch(dir, "validate m.json " + data + " --from 1989-02-09 --to 1994-12-31" + columns);
+  const TFitCase& c = GetParam();
+  const std::string data = shared + "/" + c.Record;
+  const auto fit = Batch(dir, "calibrate " + data + " -o m.json --objective nse" + c.Calibrated + c.Columns);
+  ASSERT_EQ(fit.Status, 0) << fit.Err;
+  const auto v = Batch(dir, "validate m.json " + data + c.Judged + c.Columns);
   ASSERT_EQ(v.Status, 0) << v.Err;
   const auto at = v.Out.rfind(", NSE ");
   ASSERT_NE(at, std::string::npos) << v.Out;
-  EXPECT_GE(std::stod(v.Out.substr(at + 6)), GetParam().Nse - 0.005) << v.Out;
+  EXPECT_GE(std::stod(v.Out.substr(at + 6)), c.Nse - 0.005) << v.Out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Mopex, SharedRecordFit,
-                         ::testing::Values(TFitCase{"Mopex25", "mopex_25.csv", 0.1909272779046639},
-                                           TFitCase{"Mopex120", "mopex_120.csv", 0.1333228261295818},
-                                           TFitCase{"Mopex262", "mopex_262.csv", 0.6041351702723364}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Records, SharedRecordFit,
+    ::testing::Values(
+        TFitCase{"Mopex25", "catchments/mopex_25.csv", MopexColumns, MopexFitted, MopexJudged, 0.1909272779046639},
+        TFitCase{"Mopex120", "catchments/mopex_120.csv", MopexColumns, MopexFitted, MopexJudged, 0.1333228261295818},
+        TFitCase{"Mopex262", "catchments/mopex_262.csv", MopexColumns, MopexFitted, MopexJudged, 0.6041351702723364},
+        // Rain and snow over a wide transition: with the narrow one of
+        // before, this record validated at 0.819.
+        TFitCase{"SnowyL0123002", "airgr/L0123002.csv", AirColumns,
+                 " --slow-path --snow --from 1989-01-01 --to 1999-12-31", " --from 1999-01-01 --to 2012-12-31",
+                 0.8380},
+        TFitCase{"L0123001", "airgr/L0123001.csv", AirColumns,
+                 " --slow-path --snow --from 1989-01-01 --to 1999-12-31", " --from 1999-01-01 --to 2012-12-31",
+                 0.745}),
+    CaseName);
 
 }  // namespace

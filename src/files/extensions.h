@@ -48,7 +48,10 @@ struct TExtensions {
   double SnowFactor = 0;
   double SnowWeight = 0;
   double SnowThreshold = 1;
-  double SnowTransition = 4;
+  // Wide: one temperature stands for a catchment whose heights differ by
+  // a kilometre or more, so snow and rain fall side by side over many
+  // degrees of it (12 validates better than 4 to 20, with bands too).
+  double SnowTransition = 12;
   double SnowYear = 0;
   // A pack of SnowCover times the mean yearly snowfall covers the whole
   // catchment; a thinner one covers part of it and melts less.
