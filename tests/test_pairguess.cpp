@@ -85,7 +85,7 @@ const TCase Cases[] = {
 
 // Whatever the hint (none, near, a few candidates off, at either end of
 // the range, another record's), the guess lands on the pair of the exhaustive table, with the
-// table's own sum.
+// table's own sum to within rounding.
 TEST(PairGuess, LandsOnTheExhaustivePair) {
   struct TTable {
     TSumSqTable Sums;
@@ -112,7 +112,8 @@ TEST(PairGuess, LandsOnTheExhaustivePair) {
       ASSERT_TRUE(g.Valid);
       EXPECT_EQ(g.NrOfRes, nr);
       EXPECT_EQ(AlphaCandidateTable()[g.Candidate], alpha);
-      EXPECT_EQ(g.SumSq, (*table)[g.NrOfRes][g.Candidate]);
+      // The guess's sums are fused, the table's not.
+      EXPECT_NEAR(g.SumSq, (*table)[g.NrOfRes][g.Candidate], 1e-10 * g.SumSq);
     }
     EXPECT_EQ(found.Candidate[first.NrOfRes], first.Candidate);
     other = found;

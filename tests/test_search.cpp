@@ -108,9 +108,9 @@ TEST(Search, FastTableEqualsTheStraightforwardOneOnSyntheticSeries) {
 }
 
 // Each register width the machine has (two, four and eight doubles) gives
-// the straightforward sums to the last bit: the whole table, and the
-// guess's passes of a few candidates for the shorter cascades, over gauge
-// gaps and a dry season.
+// the straightforward sums to the last bit for the whole table, and to
+// within rounding for the guess's passes of a few candidates for the
+// shorter cascades (theirs are fused), over gauge gaps and a dry season.
 TEST(Search, EveryRegisterWidthGivesTheStraightforwardSums) {
   TSeries gaps = Synthetic(300, 21, 1);
   for (int t : {1, 2, 40, 41, 42, 299, 300}) gaps.RunMeas[static_cast<std::size_t>(t)] = std::numeric_limits<double>::quiet_NaN();
@@ -141,7 +141,8 @@ TEST(Search, EveryRegisterWidthGivesTheStraightforwardSums) {
             SumSqOfCandidatesFlushed(measured, rech, s->Delta, AlphaCandidateTable(), ks, count, reservoirs, out, last);
             for (int r = last ? reservoirs : 1; r <= reservoirs; ++r)
               for (int i = 0; i < GuessLanes; ++i)
-                EXPECT_EQ(out[r][i], reference->T[r][ks[std::min(i, count - 1)]])
+                EXPECT_NEAR(out[r][i], reference->T[r][ks[std::min(i, count - 1)]],
+                            1e-10 * reference->T[r][ks[std::min(i, count - 1)]])
                     << count << " " << reservoirs << " " << last << " " << i;
           }
     }

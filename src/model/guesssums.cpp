@@ -1,0 +1,67 @@
+// The calibration's guess of a store's pair: sums of squares of a few
+// candidates' cascades, each step's product and sum fused into one
+// operation where the machine has it (this file alone is built so). A
+// guess only chooses which pair a store is judged at; the chosen pair's run
+// and every criterion are computed apart, unfused, and the determination
+// confirms the pair at the end, so no figure reported depends on it, while
+// each pass takes about a third less time.
+#include <cmath>
+
+#include "model/routing.h"
+#include "model/sumsqlanes.h"
+
+namespace {
+
+using namespace sumsq;
+
+#define TOLVANE_FUSED_KERNEL(width, target)                                                      \
+  target void FusedSumSqLanes##width(int reservoirs, int needed, bool last, const double* runMeas, \
+                                     const double* rech, int n, double start, const double* c,     \
+                                     const double* share, double (&out)[MaxReservoirs + 1][Lanes]) { \
+    SumSqBlocks<width>(reservoirs, needed, last, runMeas, rech, n, start, c, share, out);        \
+  }
+#if defined(__x86_64__) || defined(__i386__)
+TOLVANE_FUSED_KERNEL(8, __attribute__((target("avx512f"))))
+TOLVANE_FUSED_KERNEL(4, __attribute__((target("avx2,fma"))))
+#else
+TOLVANE_FUSED_KERNEL(8, )
+TOLVANE_FUSED_KERNEL(4, )
+#endif
+TOLVANE_FUSED_KERNEL(2, )
+#undef TOLVANE_FUSED_KERNEL
+
+bool HasFusedFour() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+  }();
+  return has;
+#else
+  return true;
+#endif
+}
+
+TSumSqKernel FusedKernel() {
+  const int width = SumSqLanesInUse();
+  if (width >= 8) return FusedSumSqLanes8;
+  return width >= 4 && HasFusedFour() ? FusedSumSqLanes4 : FusedSumSqLanes2;
+}
+
+}  // namespace
+
+static_assert(Lanes == GuessLanes);
+
+void SumSqOfCandidatesFlushed(std::span<const double> measured, std::span<const double> rech,
+                              double delta, const double (&candidates)[CascadeColumns + 1],
+                              const int* ks, int count, int reservoirs,
+                              double (&out)[MaxReservoirs + 1][GuessLanes], bool last) {
+  const TFlushTiny flush;
+  double c[Lanes], share[Lanes];
+  for (int i = 0; i < Lanes; ++i) {
+    c[i] = std::exp(-candidates[ks[std::min(i, count - 1)]] * delta);
+    share[i] = 1 - c[i];
+  }
+  FusedKernel()(reservoirs, std::clamp(count, 1, Lanes), last, measured.data(), rech.data(),
+                static_cast<int>(measured.size()), CascadeStart(measured), c, share, out);
+}
