@@ -273,7 +273,8 @@ TEST(SnowBatch, CalibrateAndValidateWithAndWithoutTemperature) {
   const auto v = Batch(dir, "validate s.json made.csv --table t.csv --plot h.svg" + columns);
   ASSERT_EQ(v.Status, 0) << v.Err;
   EXPECT_NE(v.Out.find("snow: degree-day factor"), std::string::npos) << v.Out;
-  EXPECT_NE(v.Out.find(" degrees C, whole cover at 4.5 times the yearly snowfall"), std::string::npos);
+  EXPECT_NE(v.Out.find(" across a transition of 12 degrees C, whole cover at 4.5 times the yearly snowfall"),
+            std::string::npos) << v.Out;
   const auto lines = SplitCrLfLines(ReadFileBytes(dir.File("t.csv")));
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[0], "date,time,rain,recharge,measured,calculated,snow,melt,swe");

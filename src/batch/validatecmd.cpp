@@ -45,7 +45,8 @@ std::string ModelLine(const TFittedModel& model, const TValidation& v, const std
   if (e.Snow)
     line += ", snow: degree-day factor " + FormatGeneral(e.SnowFactor, '.') +
             " mm per degree C per time unit, memory weight " + FormatGeneral(e.SnowWeight, '.') +
-            ", threshold " + FormatGeneral(e.SnowThreshold, '.') + " degrees C, whole cover at " +
+            ", threshold " + FormatGeneral(e.SnowThreshold, '.') + " degrees C across a transition of " +
+            FormatGeneral(e.SnowTransition, '.') + " degrees C, whole cover at " +
             FormatGeneral(e.SnowCover, '.') + " times the yearly snowfall";
   if (e.Snow && e.SnowBands > 0)
     line += ", in " + std::to_string(e.SnowBands) + " elevation bands from " +
