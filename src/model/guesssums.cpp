@@ -14,20 +14,8 @@ namespace {
 
 using namespace sumsq;
 
-#define TOLVANE_FUSED_KERNEL(width, target)                                                      \
-  target void FusedSumSqLanes##width(int reservoirs, int needed, bool last, const double* runMeas, \
-                                     const double* rech, int n, double start, const double* c,     \
-                                     const double* share, double (&out)[MaxReservoirs + 1][Lanes]) { \
-    SumSqBlocks<width>(reservoirs, needed, last, runMeas, rech, n, start, c, share, out);        \
-  }
-#if defined(__x86_64__) || defined(__i386__)
-TOLVANE_FUSED_KERNEL(8, __attribute__((target("avx512f"))))
-TOLVANE_FUSED_KERNEL(4, __attribute__((target("avx2,fma"))))
-#else
-TOLVANE_FUSED_KERNEL(8, )
-TOLVANE_FUSED_KERNEL(4, )
-#endif
-TOLVANE_FUSED_KERNEL(2, )
+#define TOLVANE_FUSED_KERNEL(width, target) TOLVANE_SUM_SQ_LANES(FusedSumSqLanes, width, target)
+TOLVANE_EACH_WIDTH(TOLVANE_FUSED_KERNEL, "avx2,fma")
 #undef TOLVANE_FUSED_KERNEL
 
 bool HasFusedFour() {

@@ -67,24 +67,13 @@ using TSumSqBoundedKernel = void (*)(const double*, const double*, int, double, 
 
 // Both passes of one width, compiled for the instruction set given.
 #define TOLVANE_SUM_SQ_KERNELS(width, target)                                                       \
-  target void SumSqLanes##width(int reservoirs, int needed, bool last, const double* runMeas,       \
-                                const double* rech, int n, double start, const double* c,           \
-                                const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {     \
-    SumSqBlocks<width>(reservoirs, needed, last, runMeas, rech, n, start, c, share, out);           \
-  }                                                                                                 \
+  TOLVANE_SUM_SQ_LANES(SumSqLanes, width, target)                                                   \
   target void SumSqBoundedLanes##width(const double* runMeas, const double* rech, int n, double start, \
                                        const double* c, const double* share, double bound,          \
                                        double (&out)[MaxReservoirs + 1][Lanes]) {                   \
     SumSqBoundedBlocks<width>(runMeas, rech, n, start, c, share, bound, out);                       \
   }
-#if defined(__x86_64__) || defined(__i386__)
-TOLVANE_SUM_SQ_KERNELS(8, __attribute__((target("avx512f"))))
-TOLVANE_SUM_SQ_KERNELS(4, __attribute__((target("avx2"))))
-#else
-TOLVANE_SUM_SQ_KERNELS(8, )
-TOLVANE_SUM_SQ_KERNELS(4, )
-#endif
-TOLVANE_SUM_SQ_KERNELS(2, )
+TOLVANE_EACH_WIDTH(TOLVANE_SUM_SQ_KERNELS, "avx2")
 #undef TOLVANE_SUM_SQ_KERNELS
 
 // The widest the machine has, or the width a test or benchmark chose.

@@ -144,6 +144,26 @@ template <int W>
     SumSqBody<MaxReservoirs, W, false, true>(runMeas, rech, n, start, c, share, first, out, bound);
 }
 
+// A pass of the first needed of the Lanes candidates over 1..reservoirs,
+// as the routine name##width compiled for the instruction set target.
+#define TOLVANE_SUM_SQ_LANES(name, width, target)                                                   \
+  target void name##width(int reservoirs, int needed, bool last, const double* runMeas,             \
+                          const double* rech, int n, double start, const double* c,                 \
+                          const double* share, double (&out)[MaxReservoirs + 1][Lanes]) {           \
+    SumSqBlocks<width>(reservoirs, needed, last, runMeas, rech, n, start, c, share, out);           \
+  }
+
+// KERNEL(width, target) for each width the lanes come in, each compiled for
+// its instruction set (that of four lanes named by four).
+#if defined(__x86_64__) || defined(__i386__)
+#define TOLVANE_EACH_WIDTH(KERNEL, four)        \
+  KERNEL(8, __attribute__((target("avx512f")))) \
+  KERNEL(4, __attribute__((target(four))))      \
+  KERNEL(2, )
+#else
+#define TOLVANE_EACH_WIDTH(KERNEL, four) KERNEL(8, ) KERNEL(4, ) KERNEL(2, )
+#endif
+
 using TSumSqKernel = void (*)(int, int, bool, const double*, const double*, int, double, const double*,
                               const double*, double (&)[MaxReservoirs + 1][Lanes]);
 
