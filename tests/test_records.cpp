@@ -452,6 +452,16 @@ TEST(RecordCamels, TheSharedBasinAsAnIndependentConversionReadsIt) {
                           "2010-09-30,yes,yes\n"),
             std::string::npos)
       << manifest;
+  // The shared excerpt holds none of the study's usual periods, and is told
+  // so; periods inside it are not.
+  const std::string told = "the record, 2000-01-01 to 2003-12-31, does not hold the calibration period "
+                           "1980-10-01 to 1995-09-30 nor the validation period 1994-10-01 to 2010-09-30";
+  EXPECT_NE(r.Err.find("01022500: " + told), std::string::npos) << r.Err;
+  EXPECT_NE(ReadFileBytes(dir.File("study/basins.csv")).find(told), std::string::npos);
+  const auto inside = Batch(dir, "camels " + root + " -o in --calibrate 2001-01-01:2002-06-30 --validate "
+                                 "2002-07-01:2003-12-31");
+  EXPECT_EQ(inside.Err, "");
+  EXPECT_EQ(SplitLines(ReadFileBytes(dir.File("in/basins.csv")), "\n")[1].back(), ',');
 }
 
 TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {

@@ -68,6 +68,21 @@ std::string YearBefore(const std::string& date) {
   return FormatTableDate(d->Seconds - 365 * SecondsPerDay, false);
 }
 
+// The periods of the study (from the warm-up's first day) a basin's record
+// does not hold whole, which regional refuses: said when the table is
+// written, not found out a study later.
+std::string PeriodsNotHeld(const TCamelsTable& t, const std::string (&periods)[2][2]) {
+  std::string missed;
+  const char* names[2] = {"calibration", "validation"};
+  for (int i = 0; i < 2; ++i)
+    if (periods[i][0] < t.First || periods[i][1] > t.Last)
+      missed += std::string(missed.empty() ? "" : " nor the ") + names[i] + " period " + periods[i][0] +
+                " to " + periods[i][1];
+  if (missed.empty()) return "";
+  return "the record, " + t.First + " to " + t.Last + ", does not hold the " + missed +
+         ", so regional will refuse it; --calibrate FROM:TO and --validate FROM:TO choose others";
+}
+
 struct TBasinResult {
   std::string Id, Status = "failed", Message;
   TCamelsTable Table;
@@ -114,6 +129,40 @@ TBasinResult ConvertBasin(const std::string& id, const TBasinFiles& files, const
     r.Message = "PET by Oudin's formula on " + std::to_string(r.Table.Points - r.Table.PetFromOutput) +
                 " days without model output";
   return r;
+}
+
+// The manifest of regional, and a row a basin saying how it went; the
+// basins written. The tables carry the evaporation and the temperature, so
+// the study fits the slow path and the snow pack too; a "no" in the
+// manifest turns either off. periods: the calibration's and the
+// validation's, each from its warm-up's first day.
+int StudyFiles(std::vector<TBasinResult>& results, const std::string (&periods)[2][2],
+               std::string& manifest, std::string& basinsCsv) {
+  manifest =
+      "id,data,date_column,rain_column,runoff_column,pet_column,temperature_column,warm_up,"
+      "calibrate_from,calibrate_to,validate_from,validate_to,slow_path,snow\n";
+  basinsCsv = "id,status,latitude,area_km2,first,last,days,measured,message\n";
+  int ok = 0;
+  for (auto& r : results) {
+    basinsCsv += CsvCell(r.Id) + "," + r.Status + ",";
+    if (r.Status == "ok") {
+      ++ok;
+      manifest += CsvCell(r.Id) + "," + CsvCell(r.Id + ".csv") + ",date,P,Q,PET,T,365," + periods[0][0] + "," +
+                  periods[0][1] + "," + periods[1][0] + "," + periods[1][1] + ",yes,yes\n";
+      if (const std::string note = PeriodsNotHeld(r.Table, periods); !note.empty()) {
+        std::cerr << r.Id << ": " << note << "\n";
+        r.Message += (r.Message.empty() ? "" : "; ") + note;
+      }
+      basinsCsv += FullPrecision(r.Latitude) + "," + FullPrecision(r.AreaKm2) + "," + r.Table.First +
+                   "," + r.Table.Last + "," + std::to_string(r.Table.Points) + "," +
+                   std::to_string(r.Table.Measured);
+    } else {
+      basinsCsv += ",,,,,";
+      std::cerr << r.Id << ": " << r.Message << "\n";
+    }
+    basinsCsv += "," + CsvCell(r.Message) + "\n";
+  }
+  return ok;
 }
 
 // --basins ID,ID or a file of ids (one a line, or comma separated); all
@@ -192,31 +241,9 @@ int CamelsCommand(int argc, char** argv) {
                                 petSource == "model-output");
     });
   }
-  // The manifest of regional, and a row a basin saying how it went.
-  // The tables carry the evaporation and the temperature, so the study
-  // fits the slow path and the snow pack too; a "no" in the manifest turns
-  // either off.
-  std::string manifest =
-      "id,data,date_column,rain_column,runoff_column,pet_column,temperature_column,warm_up,"
-      "calibrate_from,calibrate_to,validate_from,validate_to,slow_path,snow\n";
-  std::string basinsCsv = "id,status,latitude,area_km2,first,last,days,measured,message\n";
-  int ok = 0;
-  for (const auto& r : results) {
-    basinsCsv += CsvCell(r.Id) + "," + r.Status + ",";
-    if (r.Status == "ok") {
-      ++ok;
-      manifest += CsvCell(r.Id) + "," + CsvCell(r.Id + ".csv") + ",date,P,Q,PET,T,365," +
-                  YearBefore(calFrom) + "," + calTo + "," + YearBefore(valFrom) + "," + valTo +
-                  ",yes,yes\n";
-      basinsCsv += FullPrecision(r.Latitude) + "," + FullPrecision(r.AreaKm2) + "," + r.Table.First +
-                   "," + r.Table.Last + "," + std::to_string(r.Table.Points) + "," +
-                   std::to_string(r.Table.Measured);
-    } else {
-      basinsCsv += ",,,,,";
-      std::cerr << r.Id << ": " << r.Message << "\n";
-    }
-    basinsCsv += "," + CsvCell(r.Message) + "\n";
-  }
+  std::string manifest, basinsCsv;
+  const int ok = StudyFiles(results, {{YearBefore(calFrom), calTo}, {YearBefore(valFrom), valTo}}, manifest,
+                            basinsCsv);
   for (const auto& [name, text] : {std::pair{"manifest.csv", &manifest}, std::pair{"basins.csv", &basinsCsv}})
     if (!WriteFileAtomically((out / name).string(), *text, &error)) {
       std::cerr << (out / name).string() << ": " << error << "\n";
