@@ -154,6 +154,8 @@ TEST(Snow, ModelFileKeepsThePackAndRefusesABadOne) {
   const std::string designed = FormatModelFile(m);
   EXPECT_EQ(designed.find("snow"), std::string::npos);
   m.Extensions = SnowPack(2.25, 0.875, 412.5);
+  // Fitted before the transition was widened: the file's own is kept.
+  m.Extensions.SnowTransition = 4;
   m.Temperature = "T";
   const TModelFileRead read = ReadModelFile(FormatModelFile(m));
   ASSERT_EQ(read.Error, "");
