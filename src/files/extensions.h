@@ -50,7 +50,8 @@ struct TExtensions {
   double SnowThreshold = 1;
   // Wide: one temperature stands for a catchment whose heights differ by
   // a kilometre or more, so snow and rain fall side by side over many
-  // degrees of it (12 validates better than 4 to 20, with bands too).
+  // degrees of it (12 fits years held out of the fit better than 4 to 20,
+  // with bands too).
   double SnowTransition = 12;
   double SnowYear = 0;
   // A pack of SnowCover times the mean yearly snowfall covers the whole

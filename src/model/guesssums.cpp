@@ -5,9 +5,6 @@
 // and every criterion are computed apart, unfused, and the determination
 // confirms the pair at the end, so no figure reported depends on it, while
 // each pass takes about a third less time.
-#include <cmath>
-
-#include "model/routing.h"
 #include "model/sumsqlanes.h"
 
 namespace {
@@ -45,11 +42,5 @@ void SumSqOfCandidatesFlushed(std::span<const double> measured, std::span<const 
                               const int* ks, int count, int reservoirs,
                               double (&out)[MaxReservoirs + 1][GuessLanes], bool last) {
   const TFlushTiny flush;
-  double c[Lanes], share[Lanes];
-  for (int i = 0; i < Lanes; ++i) {
-    c[i] = std::exp(-candidates[ks[std::min(i, count - 1)]] * delta);
-    share[i] = 1 - c[i];
-  }
-  FusedKernel()(reservoirs, std::clamp(count, 1, Lanes), last, measured.data(), rech.data(),
-                static_cast<int>(measured.size()), CascadeStart(measured), c, share, out);
+  SumSqOfPicked(FusedKernel(), measured, rech, delta, candidates, ks, count, reservoirs, out, last);
 }

@@ -260,24 +260,6 @@ bool FindBestPair(std::span<const double> measured, std::span<const double> rech
   return SelectBestPair(sums->Table, candidates, nrOfRes, alpha);
 }
 
-namespace {
-
-// Sums of squares of up to Lanes candidates given by index for the cascades
-// of 1..reservoirs; lanes left over repeat the last one.
-void SumSqOfCandidates(std::span<const double> measured, std::span<const double> rech, double delta,
-                       const double (&candidates)[CascadeColumns + 1], const int* ks, int count,
-                       int reservoirs, double (&out)[MaxReservoirs + 1][Lanes], bool last = false) {
-  double c[Lanes], share[Lanes];
-  for (int i = 0; i < Lanes; ++i) {
-    c[i] = std::exp(-candidates[ks[std::min(i, count - 1)]] * delta);
-    share[i] = 1 - c[i];
-  }
-  // The lanes' routine counts from 1.
-  SumSqLanesUpTo(reservoirs, count, measured.data(), rech.data(), static_cast<int>(measured.size()),
-                 CascadeStart(measured), c, share, out, last);
-}
-
-}  // namespace
 
 namespace {
 
@@ -315,8 +297,8 @@ TPairGuess GuessBestPair(std::span<const double> measured, std::span<const doubl
   double out[MaxReservoirs + 1][Lanes];
   for (int j0 = 0; j0 < count; j0 += Lanes) {
     const int lanes = std::min(Lanes, count - j0);
-    SumSqOfCandidates(measured, rech, delta, candidates, &coarse[static_cast<std::size_t>(j0)], lanes,
-                      MaxReservoirs, out);
+    SumSqOfPicked(Kernel(), measured, rech, delta, candidates, &coarse[static_cast<std::size_t>(j0)], lanes,
+                  MaxReservoirs, out, false);
     for (int r = 1; r <= MaxReservoirs; ++r)
       for (int i = 0; i < lanes; ++i)
         if (out[r][i] < bestSum[r]) {
@@ -340,7 +322,7 @@ TPairGuess GuessBestPair(std::span<const double> measured, std::span<const doubl
       } else {
         for (int i = 1; i <= Lanes; ++i) ks[lanes++] = lo + (hi - lo) * i / (Lanes + 1);
       }
-      SumSqOfCandidates(measured, rech, delta, candidates, ks, lanes, r, out);
+      SumSqOfPicked(Kernel(), measured, rech, delta, candidates, ks, lanes, r, out, false);
       for (int i = 0; i < lanes; ++i)
         if (out[r][i] < bestSum[r] || (out[r][i] == bestSum[r] && ks[i] < bestK[r])) {
           bestSum[r] = out[r][i];

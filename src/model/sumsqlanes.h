@@ -5,10 +5,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "model/criteria.h"
+#include "model/routing.h"
 #include "model/search.h"
 #include "model/vectorlanes.h"
 
@@ -166,6 +169,21 @@ template <int W>
 
 using TSumSqKernel = void (*)(int, int, bool, const double*, const double*, int, double, const double*,
                               const double*, double (&)[MaxReservoirs + 1][Lanes]);
+
+// One pass of kernel over the candidates ks (count of them, at least one;
+// the lanes after repeat the last) for the cascades of 1..reservoirs.
+// Series 0-based, of one length.
+inline void SumSqOfPicked(TSumSqKernel kernel, std::span<const double> measured, std::span<const double> rech,
+                          double delta, const double (&candidates)[CascadeColumns + 1], const int* ks,
+                          int count, int reservoirs, double (&out)[MaxReservoirs + 1][Lanes], bool last) {
+  double c[Lanes], share[Lanes];
+  for (int i = 0; i < Lanes; ++i) {
+    c[i] = std::exp(-candidates[ks[std::min(i, count - 1)]] * delta);
+    share[i] = 1 - c[i];
+  }
+  kernel(reservoirs, std::clamp(count, 1, Lanes), last, measured.data(), rech.data(),
+         static_cast<int>(measured.size()), CascadeStart(measured), c, share, out);
+}
 
 // A real record's long dry spells let the runs of quick candidates decay
 // below the least normal double, where every multiplication takes a
