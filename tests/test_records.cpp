@@ -462,6 +462,11 @@ TEST(RecordCamels, TheSharedBasinAsAnIndependentConversionReadsIt) {
                                  "2002-07-01:2003-12-31");
   EXPECT_EQ(inside.Err, "");
   EXPECT_EQ(SplitLines(ReadFileBytes(dir.File("in/basins.csv")), "\n")[1].back(), ',');
+  // One period held, the other not: only the other named.
+  const auto half = Batch(dir, "camels " + root + " -o half --calibrate 2001-01-01:2002-06-30");
+  EXPECT_NE(half.Err.find("2003-12-31, does not hold the validation period 1994-10-01 to 2010-09-30, so"),
+            std::string::npos)
+      << half.Err;
 }
 
 TEST(RecordCamels, ABasinThatCannotBeReadGetsARowAndTheOthersGoOn) {
