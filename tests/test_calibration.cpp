@@ -15,6 +15,7 @@
 #include "model/routing.h"
 #include "model/runwarnings.h"
 #include "model/search.h"
+#include "model/searchsteps.h"
 #include "model/workpool.h"
 #include "support/test_support.h"
 
@@ -382,6 +383,38 @@ TEST(CalibrationSearch, NarrowBoundsAndStoredValues) {
   EXPECT_EQ(StoredParameter(p.IniSto), p.IniSto);
   EXPECT_EQ(StoredParameter(p.MaxEsc), p.MaxEsc);
   EXPECT_GT(p.IniSto, 0);
+}
+
+// An evolution whose best rises by the same amount every generation: it
+// goes on while the rise over the window is worth having, however small
+// each step, and ends once it is not (a ridge crept along).
+TEST(CalibrationSearch, EvolutionEndsWhenItsBestCreeps) {
+  struct TCreep {
+    double Rise;
+    int Window;
+    int Generations;
+  };
+  const TCreep cases[] = {
+      {0, 20, 20},       // nothing gained: settles after the fewest generations
+      {2e-7, 20, 21},    // each step counts, twenty of them do not
+      {2e-7, 0, 90},     // without the window it climbs to the most
+      {1e-6, 20, 90},    // twenty steps make a gain worth having
+  };
+  for (const TCreep& c : cases) {
+    TSearchSpace space;
+    space.Moving = {0, 1};
+    std::vector<TCoordinates> members = SpreadPoints(space, 30);
+    std::vector<double> values(members.size(), 0.0);
+    int generations = 0;
+    const TJudge judge = [&](const std::vector<TCoordinates>& xs) {
+      ++generations;
+      return std::vector<double>(xs.size(), generations * c.Rise);
+    };
+    TEvolution settings;
+    settings.Window = c.Window;
+    Evolve(space, members, values, settings, judge);
+    EXPECT_EQ(generations, c.Generations) << "rise " << c.Rise << ", window " << c.Window;
+  }
 }
 
 }  // namespace

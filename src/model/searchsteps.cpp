@@ -79,6 +79,8 @@ TFound Evolve(const TSearchSpace& space, std::vector<TCoordinates>& members,
   }
   double best = values[BestOf(values)];
   int quiet = 0;
+  // The best after each generation, the first entry before any.
+  std::vector<double> bests{best};
   for (int generation = 0; generation < settings.MaxGenerations; ++generation) {
     std::vector<TCoordinates> trials;
     for (std::size_t i = 0; i < members.size(); ++i) trials.push_back(Trial(space, members, i, random));
@@ -91,7 +93,13 @@ TFound Evolve(const TSearchSpace& space, std::vector<TCoordinates>& members,
     const double now = values[BestOf(values)];
     quiet = now > best + settings.Settled ? 0 : quiet + 1;
     best = std::max(best, now);
-    if (generation + 1 >= settings.MinGenerations && quiet >= settings.Patience) break;
+    bests.push_back(best);
+    if (generation + 1 < settings.MinGenerations) continue;
+    if (quiet >= settings.Patience) break;
+    const auto done = static_cast<std::size_t>(generation + 1);
+    if (settings.Window > 0 && done > static_cast<std::size_t>(settings.Window) &&
+        !(best - bests[done - static_cast<std::size_t>(settings.Window)] >= settings.WindowGain))
+      break;
   }
   const std::size_t b = BestOf(values);
   return {members[b], values[b]};

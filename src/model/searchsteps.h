@@ -32,9 +32,14 @@ std::vector<TCoordinates> SpreadPoints(const TSearchSpace& space, int count);
 
 struct TEvolution {
   int MinGenerations = 20, MaxGenerations = 90;
-  // It ends once the best has not risen by Settled for Patience generations.
+  // It ends once the best has not risen by Settled for Patience generations,
+  // or by WindowGain over the last Window generations: on long records the
+  // best creeps along a ridge by a millionth now and then, never settling,
+  // and the search after the evolution climbs such a ridge anyway.
   int Patience = 12;
   double Settled = 1e-7;
+  int Window = 20;
+  double WindowGain = 1e-5;
   unsigned Seed = 20121;
 };
 
