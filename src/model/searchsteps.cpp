@@ -96,9 +96,11 @@ TFound Evolve(const TSearchSpace& space, std::vector<TCoordinates>& members,
     bests.push_back(best);
     if (generation + 1 < settings.MinGenerations) continue;
     if (quiet >= settings.Patience) break;
-    const auto done = static_cast<std::size_t>(generation + 1);
-    if (settings.Window > 0 && done > static_cast<std::size_t>(settings.Window) &&
-        !(best - bests[done - static_cast<std::size_t>(settings.Window)] >= settings.WindowGain))
+    // The rise over the window; no valid member yet (-inf then and now)
+    // counts as none.
+    const int window = settings.Window, done = generation + 1;
+    if (window > 0 && done > window &&
+        !(best - bests[static_cast<std::size_t>(done - window)] >= settings.WindowGain))
       break;
   }
   const std::size_t b = BestOf(values);
