@@ -291,7 +291,8 @@ void TUncertaintyPanel::ShowPosteriorAxes(const char* caption, bool log, double 
                                           double top) {
   UseXAxis(log, PosteriorSeries())->setTitleText(caption);
   SetXRange(log, low, high);
-  DottyY->setTitleText("Share of the posterior draws (%)");
+  // Short: the figure is small, and a longer title is cut to "Share of th...".
+  DottyY->setTitleText("Draws (%)");
   DottyY->setRange(0, top * 1.05);
   DottyY->applyNiceNumbers();
 }
