@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "graphs/chartticks.h"
+#include "ui/niceaxis.h"
 
 namespace {
 
@@ -196,8 +197,7 @@ void TCalibrationChart::ShowSwe(const std::vector<double>& time, const std::vect
   SweAxis->setVisible(snow);
   for (QLegendMarker* marker : chart()->legend()->markers(Swe)) marker->setVisible(snow);
   if (snow) {
-    SweAxis->setRange(0, std::max(Highest(swe) * 1.1, 1.0));
-    SweAxis->applyNiceNumbers();  // 0, 200, 400 ... as the runoff's axis
+    SetNiceRange(SweAxis, 0, std::max(Highest(swe) * 1.1, 1.0));  // 0, 200, 400 ... as the runoff's
   }
 }
 
@@ -274,8 +274,7 @@ void TCalibrationChart::ShowRecord(const TLiveFit& fit) {
   TimeAxis->setRange(first - margin, last + margin);
   // The bars take the upper part of the chart, the runoff the lower.
   const double rain = Highest(fit.Rain);
-  RainAxis->setRange(0, rain > 0 ? rain * 2.5 : 1);
-  RainAxis->applyNiceNumbers();
+  SetNiceRange(RainAxis, 0, rain > 0 ? rain * 2.5 : 1);
   FitAxes();
   CacheItems();
 }
@@ -295,8 +294,7 @@ void TCalibrationChart::ShowFit(const TLiveFit& fit) {
 
 void TCalibrationChart::FitAxes() {
   const double high = std::max(HighestMeasured, HighestCalculated);
-  RunoffAxis->setRange(0, high > 0 ? high * 1.6 : 1);
-  RunoffAxis->applyNiceNumbers();
+  SetNiceRange(RunoffAxis, 0, high > 0 ? high * 1.6 : 1);
 }
 
 void TCalibrationChart::ResetZoom() {

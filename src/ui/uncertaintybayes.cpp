@@ -21,6 +21,7 @@
 #include "ui/baseform.h"
 #include "ui/drawnparameters.h"
 #include "ui/criteriatext.h"
+#include "ui/niceaxis.h"
 #include "ui/uncertaintypanel.h"
 
 namespace {
@@ -293,6 +294,5 @@ void TUncertaintyPanel::ShowPosteriorAxes(const char* caption, bool log, double 
   SetXRange(log, low, high);
   // Short: the figure is small, and a longer title is cut to "Share of th...".
   DottyY->setTitleText("Draws (%)");
-  DottyY->setRange(0, top * 1.05);
-  DottyY->applyNiceNumbers();
+  SetNiceRange(DottyY, 0, top * 1.05);
 }

@@ -30,6 +30,7 @@
 #include "ui/baseform.h"
 #include "ui/drawnparameters.h"
 #include "ui/criteriatext.h"
+#include "ui/niceaxis.h"
 
 namespace {
 
@@ -451,8 +452,7 @@ void TUncertaintyPanel::ShowDots(bool axes) {
   DottyY->setTitleText(ObjectiveName(Used.Objective));
   if (!any) return;
   SetXRange(p.Log, xLow, xHigh);
-  DottyY->setRange(Low, High + (High - Low) / 20);
-  DottyY->applyNiceNumbers();
+  SetNiceRange(DottyY, Low, High + (High - Low) / 20);
 }
 
 // The dotty plot's log or linear x axis, the series attached to it alone
@@ -476,8 +476,7 @@ void TUncertaintyPanel::SetXRange(bool log, double low, double high) {
     DottyLogX->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high))));
   } else {
     const double margin = high > low ? (high - low) / 20 : 0.5;
-    DottyX->setRange(low - margin, high + margin);
-    DottyX->applyNiceNumbers();
+    SetNiceRange(DottyX, low - margin, high + margin);
   }
 }
 

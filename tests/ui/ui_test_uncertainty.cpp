@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <atomic>
@@ -274,6 +275,18 @@ private slots:
         {"Alpha (per time unit)", [](const TPosteriorSample& s) { return s.Alpha; }},
         {"Sigma of the residuals (transformed flows)", [](const TPosteriorSample& s) { return s.Error.Sigma; }},
     };
+    // Each figure's share axis is its own, however often it is drawn again.
+    auto shares = [&] {
+      const auto* axis = qobject_cast<QValueAxis*>(dotty->chart()->axes(Qt::Vertical).value(0));
+      return axis ? std::pair{axis->min(), axis->max()} : std::pair{-1.0, -1.0};
+    };
+    std::vector<std::pair<double, double>> drawn;
+    for (int round = 0; round < 2; ++round)
+      for (std::size_t f = 0; f < std::size(shown); ++f) {
+        parameter->setCurrentIndex(parameter->findText(shown[f].Caption));
+        if (round == 0) drawn.push_back(shares());
+        QCOMPARE(shares(), drawn[f]);
+      }
     for (const auto& figure : shown) {
       parameter->setCurrentIndex(parameter->findText(figure.Caption));
       std::vector<double> values;
