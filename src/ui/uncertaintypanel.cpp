@@ -161,6 +161,9 @@ void TUncertaintyPanel::MakeDottyChart() {
   DottyX->setLabelFormat("%g");
   DottyLogX->setLabelFormat("%g");
   DottyY->setLabelFormat("%.2f");
+  // In a figure this small Qt cut every objective's label to "...";
+  // written out, they fit.
+  DottyY->setTruncateLabels(false);
   chart->addAxis(DottyX, Qt::AlignBottom);
   chart->addAxis(DottyLogX, Qt::AlignBottom);
   chart->addAxis(DottyY, Qt::AlignLeft);

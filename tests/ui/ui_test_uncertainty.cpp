@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -309,6 +310,11 @@ private slots:
     QCOMPARE(parameter->accessibleName(), QString("Parameter of the dotty plot"));
     QVERIFY(Cal<QDoubleSpinBox>("ThresholdSpin")->isVisibleTo(Panel()));
     QVERIFY(!Cal<QLabel>("ScoreLabel")->isVisibleTo(Panel()));
+    // Every label of the dotty plot is written out, none cut to an ellipsis.
+    for (const QGraphicsItem* item : dotty->scene()->items())
+      if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible())
+        QVERIFY2(!text->toPlainText().contains(QString::fromUtf8("\u2026")) && !text->toPlainText().contains("..."),
+                 qPrintable(text->toPlainText()));
     const auto dots = dotty->chart()->series();
     for (const QAbstractSeries* s : dots) QCOMPARE(s->isVisible(), s->name().contains("ehavioural"));
   }
