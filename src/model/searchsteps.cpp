@@ -77,10 +77,9 @@ TFound Evolve(const TSearchSpace& space, std::vector<TCoordinates>& members,
     const std::size_t b = BestOf(values);
     return {members[b], values[b]};
   }
-  double best = values[BestOf(values)];
   int quiet = 0;
   // The best after each generation, the first entry before any.
-  std::vector<double> bests{best};
+  std::vector<double> bests{values[BestOf(values)]};
   for (int generation = 0; generation < settings.MaxGenerations; ++generation) {
     std::vector<TCoordinates> trials;
     for (std::size_t i = 0; i < members.size(); ++i) trials.push_back(Trial(space, members, i, random));
@@ -91,16 +90,15 @@ TFound Evolve(const TSearchSpace& space, std::vector<TCoordinates>& members,
         values[i] = tried[i];
       }
     const double now = values[BestOf(values)];
-    quiet = now > best + settings.Settled ? 0 : quiet + 1;
-    best = std::max(best, now);
-    bests.push_back(best);
+    quiet = now > bests.back() + settings.Settled ? 0 : quiet + 1;
+    bests.push_back(std::max(bests.back(), now));
     if (generation + 1 < settings.MinGenerations) continue;
     if (quiet >= settings.Patience) break;
     // The rise over the window; no valid member yet (-inf then and now)
     // counts as none.
     const int window = settings.Window, done = generation + 1;
     if (window > 0 && done > window &&
-        !(best - bests[static_cast<std::size_t>(done - window)] >= settings.WindowGain))
+        !(bests.back() - bests[static_cast<std::size_t>(done - window)] >= settings.WindowGain))
       break;
   }
   const std::size_t b = BestOf(values);

@@ -197,7 +197,8 @@ void TCalibrationChart::ShowSwe(const std::vector<double>& time, const std::vect
   SweAxis->setVisible(snow);
   for (QLegendMarker* marker : chart()->legend()->markers(Swe)) marker->setVisible(snow);
   if (snow) {
-    SetNiceRange(SweAxis, 0, std::max(Highest(swe) * 1.1, 1.0));  // 0, 200, 400 ... as the runoff's
+    // 0, 200, 400 ... as the runoff's axis.
+    SetNiceRange(SweAxis, 0, std::max(Highest(swe) * 1.1, 1.0));
   }
 }
 
